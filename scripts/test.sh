@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Set-up, build, the whole test suite; then the same under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the connection tests under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/setup.sh"
+
+run_suite() {  # <build dir> <sanitizers> [ctest label]
+  local dir="$1" sanitize="$2" label="${3:-}"
+  echo "== build $dir ${sanitize:+($sanitize)}"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBINGO_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== test $dir"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" ${label:+-L "$label"})
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+run_suite "$root/build" ""
+run_suite "$root/build-asan" "address,undefined"
+if [ -d "$root/tests/net" ]; then
+  run_suite "$root/build-tsan" "thread" net
+fi
+echo "== all tests passed"

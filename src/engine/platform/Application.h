@@ -1,0 +1,54 @@
+// Platform facts of the running application: identity, folders, version, frame rate, reachability and
+// opened URLs. All settable, so that tests can play any platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, WindowsEditor, OSXEditor };
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Application {
+public:
+    static RuntimePlatform platform();
+    static void SetPlatform(RuntimePlatform platform);
+    static bool isMobilePlatform();  // Android and iPhone
+    static bool isEditor();          // the two editor identities
+
+    // Writable folder for downloaded content, caches, settings and logs. No trailing slash.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // Read-only folder of the files shipped with the application ("assets.zip", "version.txt", ...).
+    static const std::string& streamingAssetsPath();
+    static void SetStreamingAssetsPath(std::string path);
+    // Default persistent folder: $XDG_DATA_HOME/bingo-client, else ~/.local/share/bingo-client.
+    static std::string DefaultPersistentDataPath();
+    // Default shipped folder: the in-tree shipped/ of this build, or the installed copy.
+    static std::string DefaultStreamingAssetsPath();
+
+    static const std::string& version();
+    static void SetVersion(std::string version);
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+
+    static void OpenURL(const std::string& url);  // recorded, never opened
+    static const std::vector<std::string>& openedUrls();
+
+    // Set when the application is asked to quit; the frame loop ends after the current frame.
+    static void Quit();
+    static bool quitRequested();
+
+    static void ResetStatics();
+};
+
+const char* RuntimePlatformName(RuntimePlatform platform);
+// Parses "android", "iphone", "windows-player", "windows-editor", "osx-editor"; false when unknown.
+bool ParseRuntimePlatform(const std::string& text, RuntimePlatform& out);
+
+}  // namespace engine
