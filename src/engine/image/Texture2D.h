@@ -1,0 +1,71 @@
+// RGBA textures: pixels in memory (row 0 is the bottom row), PNG and JPEG decoding, JPEG and PNG encoding.
+#pragma once
+
+#include "engine/assets/Asset.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Color32 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Color32&, const Color32&) = default;
+};
+
+class Texture2D : public Asset {
+public:
+    // Largest accepted decoded size: an image claiming more pixels is refused before any allocation.
+    static constexpr int kMaxDimension = 16384;
+    static constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
+
+    Texture2D() = default;
+    // A texture of width x height transparent black pixels; sizes are clamped to 0..kMaxDimension.
+    Texture2D(int width, int height);
+
+    const char* TypeName() const override { return "Texture2D"; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Out-of-range coordinates read transparent black and writes are ignored.
+    Color32 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color32 color);
+    // Row-major from the bottom row, width * height entries.
+    const std::vector<Color32>& GetPixels32() const { return pixels_; }
+    // Ignored (false) unless pixels holds exactly width * height entries.
+    bool SetPixels32(const std::vector<Color32>& pixels);
+    // A block of the texture; empty when the block does not lie inside the texture.
+    std::vector<Color32> GetPixels(int x, int y, int blockWidth, int blockHeight) const;
+    bool SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color32>& pixels);
+    // Resizes to width x height transparent black pixels.
+    void Reinitialize(int width, int height);
+
+    // Pixels live only in memory; Apply counts uploads so that callers can be checked for it.
+    void Apply() { ++applyCount_; }
+    int applyCount() const { return applyCount_; }
+    int anisoLevel = 1;
+
+    // Decodes PNG or JPEG bytes (detected by signature) into this texture, replacing its size and pixels.
+    // Corrupt, truncated, unknown or oversized data: false with a logged error, texture unchanged.
+    bool LoadImage(const std::uint8_t* data, std::size_t size);
+    bool LoadImage(const std::string& bytes) {
+        return LoadImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    // Encodes as baseline JPEG at quality 1..100 (clamped); alpha is dropped. Empty for an empty texture.
+    std::vector<std::uint8_t> EncodeToJPG(int quality = 75) const;
+    // Encodes as 8-bit RGBA PNG. Empty for an empty texture.
+    std::vector<std::uint8_t> EncodeToPNG() const;
+
+protected:
+    void ReleaseContents() override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Color32> pixels_;
+    int applyCount_ = 0;
+};
+
+}  // namespace engine
