@@ -6,11 +6,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
 
-run_suite() {  # <build dir> <sanitizers> [ctest label]
+run_suite() {  # <build dir> <sanitizers> [ctest label and its test target]
   local dir="$1" sanitize="$2" label="${3:-}"
+  local bench=ON target=()
+  if [ -n "$sanitize" ]; then bench=OFF; fi
+  if [ -n "$label" ]; then target=(--target "bingo_${label}_tests"); fi
   echo "== build $dir ${sanitize:+($sanitize)}"
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBINGO_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBINGO_SANITIZE="$sanitize" \
+    -DBINGO_BUILD_BENCH="$bench" >/dev/null
+  cmake --build "$dir" -j "$jobs" "${target[@]}"
   echo "== test $dir"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" ${label:+-L "$label"})
 }
