@@ -1,0 +1,108 @@
+// Asynchronous HTTP(S) and file requests on libcurl: one worker thread runs every transfer; completion is
+// handed to the main thread. Pollable (isDone, progress, bytes, code, error) and awaitable in routines.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+    // url: "http://", "https://", "file://" or a plain file path (absolute, or relative to the working
+    // folder). Any other scheme fails at Send with an error. https is always verified (certificate chain and
+    // host name); there is no switch to turn that off.
+    static std::shared_ptr<WebRequest> Get(std::string url);
+    // Form POST as application/x-www-form-urlencoded, fields in the given order.
+    static std::shared_ptr<WebRequest> Post(std::string url, std::vector<std::pair<std::string, std::string>> form);
+    // Raw bytes POST with the given content type.
+    static std::shared_ptr<WebRequest> PostBytes(std::string url, std::string body,
+                                                 std::string contentType = "application/octet-stream");
+
+    // Before Send. A name or value holding CR or LF is refused (logged) so that no header can be injected.
+    void SetRequestHeader(const std::string& name, const std::string& value);
+    // Whole-request time-out in seconds; 0 (the default) waits for ever.
+    int timeout = 0;
+    // Largest body accepted; a larger reply fails with "Response too large".
+    std::uint64_t maxResponseBytes = 1ull << 31;
+
+    // Starts the transfer; returns this request for chaining. A second call does nothing. Main thread.
+    WebRequest& Send();
+    // Stops a running transfer; it completes (on the main thread) with the error "Request aborted".
+    void Abort();
+    // Runs on the main thread when the request is done (at once, on the next drain, if already done).
+    void OnComplete(std::function<void(WebRequest&)> callback);
+
+    // Main-thread view: set when the completion has been handed over.
+    bool isDone() const { return done_; }
+    Result result() const { return result_; }
+    bool isError() const { return done_ && result_ != Result::Success; }
+    // Empty on success; a non-2xx reply is an error ("HTTP/1.1 404 Not Found") that keeps its body.
+    const std::string& error() const { return error_; }
+    long responseCode() const { return responseCode_; }
+    // Safe from any thread while the transfer runs.
+    std::uint64_t downloadedBytes() const { return downloaded_.load(std::memory_order_relaxed); }
+    // 0..1: received / expected size when the size is known; 1 once done.
+    float progress() const;
+    float uploadProgress() const;
+
+    // Body of the reply; valid once done.
+    const std::string& text() const { return body_; }
+    const std::string& data() const { return body_; }
+    // Header of the reply by name, any letter case; empty when absent.
+    std::string GetResponseHeader(const std::string& name) const;
+
+    const std::string& url() const { return url_; }
+    const std::string& method() const { return method_; }
+
+    // co_await support for routines: a request is awaitable while it runs.
+    bool await_ready() const { return done_; }
+
+    // A PEM file of extra trusted certificates (test CAs) added to the system's trust store; empty removes
+    // it. Applies to requests sent afterwards. False, logged, when the file cannot be read.
+    static bool SetExtraCaFile(const std::string& path);
+    // Aborts every transfer without completion and stops the worker thread (tests, shutdown).
+    static void ResetStatics();
+
+    // Internal: constructed through Get/Post/PostBytes.
+    WebRequest(std::string url, std::string method);
+
+private:
+    friend class WebWorker;
+
+    std::string url_;
+    std::string method_;
+    std::string requestBody_;
+    std::vector<std::string> requestHeaders_;
+    bool sent_ = false;
+
+    // Written by the worker before completion is posted; read on the main thread after done_.
+    std::string body_;
+    std::string error_;
+    std::string statusLine_;
+    std::multimap<std::string, std::string> responseHeaders_;  // lower-case names
+    long responseCode_ = 0;
+    Result result_ = Result::InProgress;
+    bool done_ = false;
+    std::vector<std::function<void(WebRequest&)>> callbacks_;
+
+    std::atomic<std::uint64_t> downloaded_{0};
+    std::atomic<std::uint64_t> expected_{0};
+    std::atomic<std::uint64_t> uploaded_{0};
+    std::atomic<std::uint64_t> uploadTotal_{0};
+    std::atomic<bool> abort_{false};
+
+    void Complete();  // main thread
+};
+
+using WebRequestPtr = std::shared_ptr<WebRequest>;
+
+}  // namespace engine

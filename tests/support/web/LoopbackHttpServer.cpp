@@ -1,0 +1,109 @@
+// The loopback test server on cpp-httplib.
+#include "support/web/LoopbackHttpServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace testsupport {
+
+LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, std::string keyFile)
+    : root_(std::move(root)) {
+    if (!certFile.empty()) {
+        server_ = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+        tls_ = true;
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    if (!server_->is_valid()) throw std::runtime_error("test server could not be set up");
+    auto& s = *server_;
+    // One request a connection: the server then never waits on idle keep-alive sockets when it stops.
+    s.set_keep_alive_max_count(1);
+
+    s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        ++fileRequests_;
+        const std::string rel = req.matches[1];
+        if (root_.empty() || rel.find("..") != std::string::npos) {
+            res.status = 404;
+            return;
+        }
+        std::ifstream in(root_ + "/" + rel, std::ios::binary);
+        if (!in) {
+            res.status = 404;
+            res.set_content("no such file", "text/plain");
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        res.set_content(ss.str(), "application/octet-stream");
+    });
+    s.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1]);
+        res.set_content("status " + std::string(req.matches[1]) + " body", "text/plain");
+    });
+    s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+        ++stalled_;
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(30), [this] { return release_; });
+        res.set_content("released", "text/plain");
+    });
+    s.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100000, "application/octet-stream",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;  // closes the connection mid-body
+                                     std::string part(1000, 'x');
+                                     sink.write(part.data(), part.size());
+                                     return true;
+                                 });
+    });
+    s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        const std::size_t total = std::stoull(req.matches[1]);
+        auto pattern = std::make_shared<std::string>();
+        // Longer than one piece plus a pattern period, so that any offset can be served from it.
+        for (int i = 0; i < 26 * 2600; ++i) *pattern += static_cast<char>('a' + i % 26);
+        res.set_content_provider(total, "application/octet-stream",
+                                 [pattern](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     const std::size_t start = offset % 26;
+                                     const std::size_t n = std::min<std::size_t>(length, 65536);
+                                     sink.write(pattern->data() + start, n);
+                                     return true;
+                                 });
+    });
+    s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/files/hello.txt"); });
+    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.method + " " + req.get_header_value("Content-Type") + "\n" +
+                            req.get_header_value("X-Test") + "\n" + req.body,
+                        "text/plain");
+    });
+
+    port_ = s.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("test server could not bind");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    ReleaseStalled();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string LoopbackHttpServer::Url(const std::string& path) const { return UrlWithHost("127.0.0.1", path); }
+
+std::string LoopbackHttpServer::UrlWithHost(const std::string& host, const std::string& path) const {
+    return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
+}
+
+void LoopbackHttpServer::ReleaseStalled() {
+    {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+    }
+    released_.notify_all();
+}
+
+}  // namespace testsupport

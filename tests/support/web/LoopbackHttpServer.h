@@ -1,0 +1,57 @@
+// A real HTTP or HTTPS server on 127.0.0.1 for tests and benchmarks: serves a folder under "/files/",
+// answers fixed error statuses, stalls, drops mid-body, streams large bodies and echoes requests.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+class LoopbackHttpServer {
+public:
+    // Routes:
+    //   GET  /files/<path>        the file under root (404 when missing)
+    //   GET  /status/<code>       that status with the body "status <code> body"
+    //   GET  /stall               holds the request until ReleaseStalled() or the server stops
+    //   GET  /drop                announces 100000 bytes, sends 1000 and closes the connection
+    //   GET  /bytes/<n>           n bytes of a repeating pattern ('a' + i % 26), streamed in 64 KiB pieces
+    //   GET  /redirect            302 to /files/hello.txt
+    //   POST /echo                "<method> <content-type>\n<x-test header>\n<body>"
+    // With certFile and keyFile it serves HTTPS.
+    explicit LoopbackHttpServer(std::string root = {}, std::string certFile = {}, std::string keyFile = {});
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>" + path (or https).
+    std::string Url(const std::string& path) const;
+    // Same, with "localhost" as host (for certificate names).
+    std::string UrlWithHost(const std::string& host, const std::string& path) const;
+    void ReleaseStalled();
+    int stalledCount() const { return stalled_.load(); }
+    // Requests seen per path prefix "/files/" (to check that something was fetched once).
+    int fileRequests() const { return fileRequests_.load(); }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    bool tls_ = false;
+    std::string root_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+    std::atomic<int> stalled_{0};
+    std::atomic<int> fileRequests_{0};
+};
+
+}  // namespace testsupport
