@@ -1,0 +1,47 @@
+// Static file utilities of the shell: file lists, copies and deletions, file hashes, the free disk space and
+// two text helpers. All calls on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bingo {
+
+class Helper {
+public:
+    // The persistent data folder itself: the root of the downloaded scripts.
+    static std::string GetAssetsPath();
+
+    // When no file is at path, creates it (and its folder) with the bytes. An existing file is deleted and
+    // nothing is written in its place.
+    static void CreatFile(const std::string& path, std::span<const std::uint8_t> bytes);
+    // Appends the full paths ('\\' turned into '/') of all files under folder, the folder's own files first
+    // (sorted by name) and then each sub-folder (sorted) in turn, skipping any path containing one of the
+    // excluded texts. Returns list. Raises on a missing folder.
+    static std::vector<std::string>& GetFiles(const std::string& folder, std::vector<std::string>& list,
+                                              const std::vector<std::string>& excluded);
+    // Copies the file, creating the destination's folder, overwriting through a temporary file.
+    static void Copy(const std::string& source, const std::string& destination);
+    // Copies every file under source except ".meta" and ".zip" files to the same place under destination.
+    static void CopyDirectory(const std::string& source, const std::string& destination);
+    // Deletes the files and sub-folders directly in folder whose path contains none of the excluded texts;
+    // the first error ends it silently.
+    static void DelectDir(const std::string& folder, const std::vector<std::string>& excluded);
+
+    // MD5 of the file's bytes, 32 lower-case hex digits; on any error a log line and the empty text.
+    static std::string GetMD5HashFromFile(const std::string& file);
+    // SHA-1 of the file's bytes as 20 upper-case hex pairs joined by "-". Raises when the file can't be read.
+    static std::string GetFileHash(const std::string& file);
+    // Free space of the device's storage in MB; 1024 with a logged error when the query fails.
+    static std::int64_t GetFreeDiskSpace();
+
+    // Upper-cases every a-z that starts a word.
+    static std::string UpFirst(std::string_view text);
+    // Splits at every two-character sequence backslash + 'n' (not at line breaks), empty parts included.
+    static std::vector<std::string> SplitStringWithChangeLine(std::string_view text);
+};
+
+}  // namespace bingo
