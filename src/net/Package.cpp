@@ -1,0 +1,266 @@
+// Package: framing, the bounds-checked field reads, and the number-list parts in the "C" number format.
+#include "net/Package.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace bingo {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\n\v\f\r";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+// Copies valid UTF-8 through and replaces each malformed sequence with U+FFFD.
+std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
+    std::string out;
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t c = p[i];
+        std::size_t len = 0;
+        std::uint32_t min = 0;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, min = 0x10000;
+        }
+        bool ok = len != 0 && i + len <= n;
+        std::uint32_t cp = len ? (c & (0x7F >> len)) : 0;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+            // Skip the continuation bytes of the broken sequence.
+            while (i < n && (p[i] & 0xC0) == 0x80) ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> SplitHash(std::string_view s) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto pos = s.find('#', start);
+        if (pos == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+template <typename T, typename Parse>
+std::vector<T> ParseParts(std::string_view text, Parse parse) {
+    std::vector<T> out;
+    for (std::string_view part : SplitHash(text)) {
+        auto v = parse(part);
+        if (!v) throw PackageError("Package: number list part \"" + std::string(part) + "\" is not a number");
+        out.push_back(*v);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    std::int32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<float> ParseFloat32(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    float v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+Package::Package(PackCommand pid) : msgid(pid), mid(static_cast<std::int32_t>(pid)) {
+    m_Buffer.Write(static_cast<std::int32_t>(pid));
+}
+
+namespace {
+std::int32_t IdOfFrame(std::span<const std::uint8_t> buffer, int len) {
+    if (len < 0 || static_cast<std::size_t>(len) > buffer.size())
+        throw PackageError("Package: frame length " + std::to_string(len) + " outside a buffer of " +
+                           std::to_string(buffer.size()) + " bytes");
+    if (len < Package::kWireFieldsOffset) return 0;  // the rest of the storage is zero
+    return static_cast<std::int32_t>((std::uint32_t(buffer[4]) << 24) | (std::uint32_t(buffer[5]) << 16) |
+                                     (std::uint32_t(buffer[6]) << 8) | std::uint32_t(buffer[7]));
+}
+}  // namespace
+
+Package::Package(std::span<const std::uint8_t> buffer, int len)
+    : msgid(static_cast<PackCommand>(IdOfFrame(buffer, len))), mid(IdOfFrame(buffer, len)) {
+    m_Buffer.WriteBuffer(buffer, 0, len, true);
+    m_iPosition = kWireFieldsOffset;
+}
+
+std::vector<std::uint8_t> Package::GetBuffer() const {
+    const int used = m_Buffer.GetDataCount();
+    if (static_cast<std::uint32_t>(used) > kLengthMask)
+        throw PackageError("Package: body of " + std::to_string(used) + " bytes is too long for a frame");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kHeaderSize + used));
+    const std::uint32_t head = static_cast<std::uint32_t>(used) | (static_cast<std::uint32_t>(flagHead) << kFlagShift);
+    out[0] = static_cast<std::uint8_t>(head);
+    out[1] = static_cast<std::uint8_t>(head >> 8);
+    out[2] = static_cast<std::uint8_t>(head >> 16);
+    out[3] = static_cast<std::uint8_t>(head >> 24);
+    if (used > 0) std::memcpy(out.data() + kHeaderSize, m_Buffer.Storage().data(), static_cast<std::size_t>(used));
+    return out;
+}
+
+std::string Package::getHexStr() const {
+    static const char* digits = "0123456789ABCDEF";
+    const auto bytes = GetBuffer();
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+void Package::Write(std::int64_t value) {
+    // High half, then low half, each big-endian: the same 8 bytes as one big-endian 64-bit value.
+    const auto v = static_cast<std::uint64_t>(value);
+    m_Buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
+    m_Buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+}
+
+const std::uint8_t* Package::Take(int count) {
+    const std::int64_t pos = m_iPosition;
+    if (pos < 0 || pos + count > m_Buffer.Capacity())
+        throw PackageError("Package " + PackCommandToString(mid) + ": read of " + std::to_string(count) +
+                           " bytes at " + std::to_string(pos) + " passes the end of its " +
+                           std::to_string(m_Buffer.Capacity()) + "-byte storage");
+    m_iPosition += count;
+    return m_Buffer.Storage().data() + pos;
+}
+
+std::uint8_t Package::ReadByte() { return *Take(1); }
+
+std::uint16_t Package::ReadUShort() {
+    const std::uint8_t* p = Take(2);
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+std::int16_t Package::ReadShort() { return static_cast<std::int16_t>(ReadUShort()); }
+
+std::uint32_t Package::ReadUInt() {
+    const std::uint8_t* p = Take(4);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+std::int32_t Package::ReadInt() { return static_cast<std::int32_t>(ReadUInt()); }
+
+std::int64_t Package::ReadLong() {
+    const std::uint8_t* p = Take(8);
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return static_cast<std::int64_t>(v);
+}
+
+std::string Package::ReadString() {
+    const int start = m_iPosition;
+    const int n = ReadUShort();
+    const std::uint8_t* p = nullptr;
+    try {
+        p = Take(n);
+    } catch (...) {
+        m_iPosition = start;
+        throw;
+    }
+    std::size_t b = 0, e = static_cast<std::size_t>(n);
+    while (b < e && p[b] == 0) ++b;
+    while (e > b && p[e - 1] == 0) --e;
+    return DecodeUtf8(p + b, e - b);
+}
+
+std::vector<std::uint8_t> Package::ReadByteArray() {
+    const int start = m_iPosition;
+    const int n = ReadUShort();
+    try {
+        const std::uint8_t* p = Take(n);
+        return std::vector<std::uint8_t>(p, p + n);
+    } catch (...) {
+        m_iPosition = start;
+        throw;
+    }
+}
+
+double Package::ReadFloat() {
+    const std::uint8_t* p = Take(8);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::vector<std::int32_t> Package::ReadIntArr(int len) {
+    const std::string text = ReadString();
+    if (text.empty()) {
+        if (len < 0) throw PackageError("Package.ReadIntArr: negative length " + std::to_string(len));
+        return std::vector<std::int32_t>(static_cast<std::size_t>(len), 0);
+    }
+    return ParseParts<std::int32_t>(text, ParseInt32);
+}
+
+std::vector<float> Package::ReadFloatArr(int len) {
+    const std::string text = ReadString();
+    if (text.empty()) {
+        if (len < 0) throw PackageError("Package.ReadFloatArr: negative length " + std::to_string(len));
+        return std::vector<float>(static_cast<std::size_t>(len), 0.0f);
+    }
+    return ParseParts<float>(text, ParseFloat32);
+}
+
+std::vector<std::int32_t> Package::ReadIntLst() {
+    std::string_view text;
+    const std::string s = ReadString();
+    text = s;
+    while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    while (!text.empty() && text.back() == '#') text.remove_suffix(1);
+    if (text.empty()) return {};
+    return ParseParts<std::int32_t>(text, ParseInt32);
+}
+
+const char* NetTypeName(NetType type) {
+    switch (type) {
+        case NetType::HallNet: return "HallNet";
+        case NetType::GameNet: return "GameNet";
+        case NetType::SocialContactNet: return "SocialContactNet";
+    }
+    return "NetType?";
+}
+
+}  // namespace bingo
