@@ -16,7 +16,8 @@ struct TextureRect {
 
 class Sprite : public Asset {
 public:
-    const char* TypeName() const override { return "Sprite"; }
+    static constexpr const char* kAssetType = "Sprite";
+    const char* TypeName() const override { return kAssetType; }
 
     // A sprite of rect of texture, pivot normalised to the rect (0.5, 0.5 is its centre). Null, with a
     // logged error, when texture is null or rect does not lie inside it.

@@ -24,7 +24,8 @@ public:
     // A texture of width x height transparent black pixels; sizes are clamped to 0..kMaxDimension.
     Texture2D(int width, int height);
 
-    const char* TypeName() const override { return "Texture2D"; }
+    static constexpr const char* kAssetType = "Texture2D";
+    const char* TypeName() const override { return kAssetType; }
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -2,6 +2,7 @@
 // to the main thread.
 #include "engine/web/WebRequest.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
@@ -78,6 +79,8 @@ std::string ErrorText(CURLcode code, const char* detail) {
 class WebWorker {
 public:
     static WebWorker& Get() {
+        static const bool kResetHook = (Engine::AddResetHook([] { WebRequest::ResetStatics(); }), true);
+        (void)kResetHook;
         static WebWorker worker;
         return worker;
     }

@@ -1,5 +1,6 @@
 // Asynchronous HTTP(S) and file requests on libcurl: one worker thread runs every transfer; completion is
-// handed to the main thread. Pollable (isDone, progress, bytes, code, error) and awaitable in routines.
+// handed to the main thread. Pollable (isDone, progress, bytes, code, error); a routine awaits a request
+// by co_await on its shared pointer (it has isDone()).
 #pragma once
 
 #include <atomic>
@@ -62,9 +63,6 @@ public:
 
     const std::string& url() const { return url_; }
     const std::string& method() const { return method_; }
-
-    // co_await support for routines: a request is awaitable while it runs.
-    bool await_ready() const { return done_; }
 
     // A PEM file of extra trusted certificates (test CAs) added to the system's trust store; empty removes
     // it. Applies to requests sent afterwards. False, logged, when the file cannot be read.

@@ -1,0 +1,149 @@
+// Building view templates, the component-type registry with the engine core's own type (Transform), and
+// the template asset loader (registered by AssetTypes, which keeps this file linked).
+#include "engine/assets/ViewTemplate.h"
+
+#include "engine/assets/AssetTypes.h"
+#include "engine/assets/ComponentTypes.h"
+#include "engine/core/Log.h"
+
+#include <map>
+
+namespace engine {
+namespace {
+
+std::map<std::string, ComponentTypes::Type>& Registry() {
+    static std::map<std::string, ComponentTypes::Type> types;
+    return types;
+}
+
+// Keys of a component entry that are not fields.
+bool IsReserved(const std::string& key) { return key == "type"; }
+
+void ApplyFields(const ComponentTypes::Type& type, Component& c, const nlohmann::json& entry,
+                 const TemplateContext& ctx, const std::string& path) {
+    for (const auto& [key, value] : entry.items()) {
+        if (IsReserved(key)) continue;
+        auto field = type.fields.find(key);
+        if (field == type.fields.end()) {
+            Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": " + type.name + " has no field " + key);
+            continue;
+        }
+        if (!field->second(c, value, ctx)) {
+            Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": bad value for " + type.name + "." + key +
+                       ": " + value.dump());
+        }
+    }
+}
+
+void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ctx, const std::string& path,
+           int depth) {
+    if (auto t = node.find("tag"); t != node.end() && t->is_string()) go.SetTag(t->get<std::string>());
+    if (auto l = node.find("layer"); l != node.end() && l->is_number_integer()) go.SetLayer(l->get<int>());
+    if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
+        const std::string typeName = t->value("type", std::string("Transform"));
+        const auto* type = ComponentTypes::Find(typeName);
+        if (type == nullptr || !type->isTransform) {
+            Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": unknown transform type " + typeName);
+        } else {
+            Component* transform = typeName == "Transform" ? go.transform() : type->add(go);
+            if (transform) ApplyFields(*type, *transform, *t, ctx, path);
+        }
+    }
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (const auto& entry : *comps) {
+            const std::string typeName = entry.is_object() ? entry.value("type", std::string()) : std::string();
+            const auto* type = ComponentTypes::Find(typeName);
+            if (type == nullptr || type->isTransform) {
+                Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": unknown component type '" +
+                           typeName + "'");
+                continue;
+            }
+            if (Component* c = type->add(go)) ApplyFields(*type, *c, entry, ctx, path);
+        }
+    }
+    if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+        if (depth >= ViewTemplate::kMaxDepth) {
+            Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": nested too deep");
+            return;
+        }
+        for (const auto& child : *children) {
+            if (!child.is_object()) continue;
+            const std::string name = child.value("name", std::string("GameObject"));
+            GameObject* c = GameObject::Create(name, go.transform());
+            // Children under the still inactive root stay asleep until the root wakes.
+            if (!child.value("active", true)) c->SetActive(false);
+            Build(child, *c, ctx, path + "/" + name, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+AssetPtr LoadViewTemplateAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
+    auto doc = nlohmann::json::parse(*bytes, nullptr, false);
+    if (!doc.is_object()) {
+        Log::Error("ViewTemplate " + ctx.name + ": not a JSON object");
+        return nullptr;
+    }
+    auto t = std::make_shared<ViewTemplate>(std::move(doc), ctx.loadAsset);
+    t->SetName(ctx.name);
+    return t;
+}
+
+namespace {
+
+const bool kTransformType = ComponentTypes::DefineTransform<Transform>("Transform", [](auto& t) {
+    t.template Field<Vector3>("localPosition", [](Transform& c, Vector3 v) { c.SetLocalPosition(v); });
+    t.template Field<Vector3>("localEulerAngles", [](Transform& c, Vector3 v) { c.SetLocalEulerAngles(v); });
+    t.template Field<Vector3>("localScale", [](Transform& c, Vector3 v) { c.SetLocalScale(v); });
+});
+
+}  // namespace
+
+bool ComponentTypes::Register(Type type) {
+    auto& reg = Registry();
+    if (reg.count(type.name) != 0) {
+        Log::Warning("ComponentTypes: " + type.name + " is already registered");
+        return true;
+    }
+    const std::string name = type.name;
+    reg.emplace(name, std::move(type));
+    return true;
+}
+
+const ComponentTypes::Type* ComponentTypes::Find(const std::string& name) {
+    (void)kTransformType;
+    auto& reg = Registry();
+    auto it = reg.find(name);
+    return it == reg.end() ? nullptr : &it->second;
+}
+
+ViewTemplate::ViewTemplate(nlohmann::json doc,
+                           std::function<AssetPtr(const std::string&, const std::string&)> loadAsset)
+    : doc_(std::move(doc)), loadAsset_(std::move(loadAsset)) {}
+
+GameObject* ViewTemplate::Instantiate(Transform* parent) const {
+    if (isUnloaded() || !doc_.is_object()) {
+        Log::Error("ViewTemplate " + name() + " is unloaded");
+        return nullptr;
+    }
+    const std::string rootName = doc_.value("name", name()) + "(Clone)";
+    GameObject* root = GameObject::Create(rootName, parent);
+    root->SetActive(false);
+    TemplateContext ctx{name(), loadAsset_};
+    Build(doc_, *root, ctx, rootName, 0);
+    if (doc_.value("active", true)) root->SetActive(true);
+    return root;
+}
+
+GameObject* Instantiate(const ViewTemplate* original, Transform* parent) {
+    if (original == nullptr) {
+        Log::Error("Instantiate: the template is null");
+        return nullptr;
+    }
+    return original->Instantiate(parent);
+}
+
+}  // namespace engine
