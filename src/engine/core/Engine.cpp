@@ -9,6 +9,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/SecureStore.h"
 
 #include <algorithm>
 #include <array>
@@ -154,6 +157,9 @@ void Engine::ResetStatics() {
     Random::ResetStatics();
     WallClock::ResetStatics();
     Application::ResetStatics();
+    Prefs::ResetStatics();
+    SecureStore::ResetStatics();
+    Device::ResetStatics();
 }
 
 }  // namespace engine

@@ -95,7 +95,7 @@ void ForEachActiveComponent(F&& fn) {
 void World::DumpObject(std::ostream& out, const GameObject* go, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     out << indent << "+ " << go->name() << " [" << (go->activeInHierarchy() ? "active" : "inactive");
-    if (go->activeSelf() != go->activeInHierarchy()) out << (go->activeSelf() ? ", self on" : ", self off");
+    if (go->activeSelf() && !go->activeInHierarchy()) out << ", parent inactive";
     out << "]";
     if (go->tag() != "Untagged") out << " tag=" << go->tag();
     out << "\n";
