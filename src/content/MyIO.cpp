@@ -1,0 +1,312 @@
+// Zip unpacking and building on libzip, and folder copies.
+#include "content/MyIO.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/SafePath.h"
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace bingo {
+namespace {
+
+using ArchivePtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+
+struct Entry {
+    zip_uint64_t index;
+    std::string name;  // "/" form
+    bool folder;
+};
+
+bool Fail(std::string* error, std::string text) {
+    engine::Log::Error(text);
+    if (error != nullptr) *error = std::move(text);
+    return false;
+}
+
+// Symbolic links are recorded in the Unix mode bits of the external attributes.
+bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// A folder that resolves (through links already on disk) to somewhere outside the root is refused too.
+bool StaysUnder(const fs::path& canonicalRoot, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto r = canonicalRoot.begin();
+    auto f = real.begin();
+    for (; r != canonicalRoot.end(); ++r, ++f) {
+        if (f == real.end() || *r != *f) return false;
+    }
+    return true;
+}
+
+std::string TempName(const fs::path& finalPath) {
+    static std::atomic<unsigned> counter{0};
+    return (finalPath.parent_path() / ("tmp_" + finalPath.filename().string() + "." + std::to_string(::getpid()) +
+                                        "." + std::to_string(counter.fetch_add(1)) + ".part"))
+        .string();
+}
+
+bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& path, std::vector<char>& buffer, std::string* error) {
+    zip_file_t* zf = zip_fopen_index(za, entry.index, 0);
+    if (zf == nullptr) return Fail(error, "zip: cannot read entry " + entry.name + ": " + zip_strerror(za));
+    const std::string temp = TempName(path);
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (out == nullptr) {
+        zip_fclose(zf);
+        return Fail(error, "zip: cannot create " + path.string());
+    }
+    bool ok = true;
+    std::string why;
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = false;
+            why = std::string("cannot read entry ") + entry.name + ": " + zip_file_strerror(zf);
+            break;
+        }
+        if (n == 0) break;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+            ok = false;
+            why = "cannot write " + path.string();
+            break;
+        }
+    }
+    zip_fclose(zf);
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        why = "cannot write " + path.string();
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, path, ec);
+        if (ec) {
+            ok = false;
+            why = "cannot replace " + path.string() + ": " + ec.message();
+        }
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        return Fail(error, "zip: " + why);
+    }
+    return true;
+}
+
+bool EndsWithMeta(const fs::path& p) { return p.extension() == ".meta"; }
+
+std::vector<fs::path> SortedChildren(const fs::path& folder, bool folders) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.is_directory(ec) == folders) out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void CollectFolder(const fs::path& folder, std::vector<fs::path>& out) {
+    for (const auto& f : SortedChildren(folder, false)) {
+        if (!EndsWithMeta(f)) out.push_back(f);
+    }
+    for (const auto& d : SortedChildren(folder, true)) {
+        if (!EndsWithMeta(d)) out.push_back(d);
+        CollectFolder(d, out);
+    }
+}
+
+std::vector<fs::path> Collect(const std::vector<std::string>& sources) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& s : sources) {
+        const fs::path p(s);
+        if (fs::is_directory(p, ec)) {
+            out.push_back(p);
+            CollectFolder(p, out);
+        } else if (fs::is_regular_file(p, ec) && !EndsWithMeta(p)) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::string TrimRoot(std::string root) {
+    while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+    return root;
+}
+
+bool WriteArchive(const std::string& archive, int level, const std::string& root, const std::vector<fs::path>& paths,
+                  const std::string& removeText) {
+    int err = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (za == nullptr) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        engine::Log::Error("zip: cannot create " + archive + ": " + zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    std::error_code ec;
+    int added = 0;
+    for (const auto& p : paths) {
+        if (!fs::is_regular_file(p, ec)) continue;  // folders get no entries
+        std::string name = p.string();
+        if (name.rfind(root, 0) == 0) name.erase(0, root.size());
+        if (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.erase(0, 1);
+        if (name.empty()) name = p.filename().string();
+        if (!removeText.empty()) {
+            for (auto at = name.find(removeText); at != std::string::npos; at = name.find(removeText)) {
+                name.erase(at, removeText.size());
+            }
+            if (!name.empty() && name.front() == '/') name.erase(0, 1);
+        }
+        zip_source_t* src = zip_source_file(za, p.string().c_str(), 0, -1);
+        if (src == nullptr) continue;  // unreadable files are skipped
+        const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            continue;
+        }
+        ++added;
+        if (level == 0) {
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        } else {
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                     static_cast<zip_uint32_t>(std::clamp(level, 1, 9)));
+        }
+    }
+    if (added == 0) {
+        // libzip writes no file for an archive without entries; the bare end-of-directory record is one.
+        zip_discard(za);
+        std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+        out << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+        if (!out) engine::Log::Error("zip: cannot write " + archive);
+        return static_cast<bool>(out);
+    }
+    if (zip_close(za) != 0) {
+        engine::Log::Error("zip: cannot write " + archive + ": " + zip_strerror(za));
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MyIO::Zip::Decompression(const std::string& source, const std::string& target,
+                              const std::vector<std::string>& NotCoverFilesArr, std::string* error) {
+    int err = 0;
+    // Names are taken as stored (raw bytes): the archives of this system write UTF-8 names.
+    ArchivePtr za(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err), &zip_discard);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        std::string why = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return Fail(error, "zip: cannot open " + source + ": " + why);
+    }
+
+    // Every name is checked before the first write, so that a hostile entry leaves nothing behind.
+    std::vector<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
+        if (raw == nullptr) return Fail(error, "zip: unreadable entry name in " + source);
+        std::string name = raw;
+        if (name.empty()) continue;
+        if (IsSymlinkEntry(za.get(), index)) {
+            return Fail(error, "zip: refused symbolic link entry " + name + " in " + source);
+        }
+        const bool folder = name.back() == '/';
+        std::string check = name;
+        while (!check.empty() && check.back() == '/') check.pop_back();
+        if (const std::string why = engine::SafePath::Check(check); !why.empty()) {
+            return Fail(error, "zip: refused entry " + name + " in " + source + ": " + why);
+        }
+        entries.push_back({index, folder ? check : name, folder});
+    }
+
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    const fs::path root = fs::weakly_canonical(fs::path(target), ec);
+    if (ec || !fs::is_directory(root)) return Fail(error, "zip: cannot create the folder " + target);
+
+    std::vector<char> buffer(64 * 1024);
+    for (const auto& entry : entries) {
+        engine::Log::Info("312行 zipname:" + entry.name);
+        const auto joined = engine::SafePath::Join(root.string(), entry.name);
+        if (!joined) return Fail(error, "zip: refused entry " + entry.name);
+        const fs::path path(*joined);
+        engine::Log::Info(path.string());
+        const fs::path folder = entry.folder ? path : path.parent_path();
+        if (!fs::is_directory(folder, ec)) {
+            fs::create_directories(folder, ec);
+            if (ec) return Fail(error, "zip: cannot create the folder " + folder.string() + ": " + ec.message());
+            engine::Log::Info("创建目录：" + folder.string());
+        }
+        if (!StaysUnder(root, folder)) return Fail(error, "zip: entry " + entry.name + " leads outside " + target);
+        if (entry.folder) continue;
+        if (fs::is_directory(path, ec)) return Fail(error, "zip: a folder is in the way of " + path.string());
+        if (std::find(NotCoverFilesArr.begin(), NotCoverFilesArr.end(), entry.name) != NotCoverFilesArr.end() &&
+            fs::is_regular_file(path, ec)) {
+            continue;
+        }
+        if (!WriteEntry(za.get(), entry, path, buffer, error)) return false;
+    }
+    return true;
+}
+
+bool MyIO::Zip::Compression(const std::string& zipedFileName, int zipLevel, const std::vector<std::string>& source) {
+    if (source.empty()) return false;
+    const auto paths = Collect(source);
+    if (paths.empty()) return false;
+    return WriteArchive(zipedFileName, zipLevel, TrimRoot(source.front()), paths, {});
+}
+
+bool MyIO::Zip::CompressionDirectory(const std::string& sourceDirectory, const std::string& destDirectory,
+                                     int zipLevel) {
+    if (sourceDirectory.empty()) return false;
+    return Compression(destDirectory, zipLevel, {sourceDirectory});
+}
+
+bool MyIO::Zip::CompressionDirectory(const std::string& currentDirectory, const std::string& platform_str,
+                                     const std::string& destDirectory, int zipLevel,
+                                     const std::vector<std::string>& sourceDirectory) {
+    const auto paths = Collect(sourceDirectory);
+    return WriteArchive(destDirectory, zipLevel, TrimRoot(currentDirectory), paths,
+                        platform_str.empty() ? std::string() : "/" + platform_str);
+}
+
+bool MyIO::Zip::CopyFolder(const std::string& sourcePath, const std::string& destPath, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(sourcePath, ec)) return Fail(error, "源目录不存在！");
+    fs::create_directories(destPath, ec);
+    if (ec) return Fail(error, "创建目标目录失败：" + ec.message());
+    for (const auto& f : SortedChildren(sourcePath, false)) {
+        fs::copy_file(f, fs::path(destPath) / f.filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec) return Fail(error, "复制文件失败：" + f.string() + " " + ec.message());
+    }
+    for (const auto& d : SortedChildren(sourcePath, true)) {
+        if (!CopyFolder(d.string(), (fs::path(destPath) / d.filename()).string(), error)) return false;
+    }
+    return true;
+}
+
+}  // namespace bingo

@@ -1,0 +1,46 @@
+// File helpers for the content: unpacking and building zip archives (MyIO.Zip) and folder copies.
+// Every operation touches only the file system and is safe to run on a worker thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bingo {
+
+class MyIO {
+public:
+    class Zip {
+    public:
+        // Unpacks the archive file source into the folder target (created when missing), entry by entry
+        // in archive order. An existing file whose "/" name is in NotCoverFilesArr is left unchanged; any
+        // other existing file is replaced. Every file is written to a temporary name beside it and renamed.
+        // Before anything is written, every entry name is checked: an absolute name, a ".." part, a
+        // backslash, a NUL or a symbolic-link entry fails the whole unpack with a log line and writes
+        // nothing. An unreadable or corrupt archive, or a failed write, returns false with the reason in
+        // *error (entries already written stay). An archive without entries succeeds. Any thread.
+        static bool Decompression(const std::string& source, const std::string& target,
+                                  const std::vector<std::string>& NotCoverFilesArr, std::string* error = nullptr);
+
+        // Builds the archive zipedFileName from the files and folders listed in source (folders with all
+        // their contents, skipping ".meta" files), entry names relative to source's first element, with
+        // deflate level zipLevel (clamped to 1..9, 0 stores). Nothing for an absent or empty source, or
+        // when nothing was collected. False, logged, when the archive cannot be written.
+        static bool Compression(const std::string& zipedFileName, int zipLevel, const std::vector<std::string>& source);
+        // The archive destDirectory (a file name) of everything in sourceDirectory.
+        static bool CompressionDirectory(const std::string& sourceDirectory, const std::string& destDirectory,
+                                         int zipLevel);
+        // Like Compression with root currentDirectory, except that the archive is written even when nothing
+        // was collected and every "/" + platform_str is removed from the entry names.
+        static bool CompressionDirectory(const std::string& currentDirectory, const std::string& platform_str,
+                                         const std::string& destDirectory, int zipLevel,
+                                         const std::vector<std::string>& sourceDirectory);
+        static void DecompressionDirectory(const std::string&) {}
+
+        // Copies the folder sourcePath into destPath (created when missing), replacing existing files,
+        // subfolders into destPath + their name. False, with "源目录不存在！" or "创建目标目录失败：" + the
+        // cause logged and in *error, when the source is missing or the target cannot be made.
+        static bool CopyFolder(const std::string& sourcePath, const std::string& destPath, std::string* error = nullptr);
+    };
+};
+
+}  // namespace bingo
