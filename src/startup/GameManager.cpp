@@ -49,14 +49,16 @@ std::vector<fs::path> SortedEntries(const fs::path& folder) {
 }
 
 void DeleteDepthFirst(const fs::path& folder) {
-    const auto entries = SortedEntries(folder);
-    for (const auto& entry : entries) {
-        if (fs::is_directory(fs::symlink_status(entry))) DeleteDepthFirst(entry);
+    std::vector<fs::path> folders;
+    std::vector<fs::path> files;
+    for (const auto& entry : SortedEntries(folder)) {
+        // A link to a folder is deleted as a file: its target is never entered.
+        (fs::is_directory(fs::symlink_status(entry)) ? folders : files).push_back(entry);
     }
-    for (const auto& entry : entries) {
-        if (fs::is_directory(fs::symlink_status(entry))) continue;
-        fs::remove(entry);
-        engine::Log::Info("删除文件:" + entry.string() + "__over");
+    for (const auto& sub : folders) DeleteDepthFirst(sub);
+    for (const auto& file : files) {
+        fs::remove(file);
+        engine::Log::Info("删除文件:" + file.string() + "__over");
     }
     fs::remove(folder);
     engine::Log::Info("删除文件夹:" + folder.string() + "__over");

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
 #include "startup/FileReplace.h"
 
 #include <openssl/evp.h>
@@ -197,13 +198,12 @@ std::string Helper::GetFileHash(const std::string& file) {
 }
 
 std::int64_t Helper::GetFreeDiskSpace() {
-    std::error_code ec;
-    const fs::space_info info = fs::space(engine::Application::persistentDataPath(), ec);
-    if (ec) {
-        engine::Log::Error("263行 e.ToString():" + ec.message());
+    const std::int64_t bytes = engine::Device::freeDiskSpace();
+    if (bytes < 0) {
+        engine::Log::Error("263行 e.ToString():free disk space unknown");
         return 1024;
     }
-    return static_cast<std::int64_t>(info.available / (1024 * 1024));
+    return bytes / (1024 * 1024);
 }
 
 std::string Helper::UpFirst(std::string_view text) {

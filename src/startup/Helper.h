@@ -35,7 +35,7 @@ public:
     static std::string GetMD5HashFromFile(const std::string& file);
     // SHA-1 of the file's bytes as 20 upper-case hex pairs joined by "-". Raises when the file can't be read.
     static std::string GetFileHash(const std::string& file);
-    // Free space of the device's storage in MB; 1024 with a logged error when the query fails.
+    // Free space of the device's storage in MB (engine::Device); 1024 with a logged error when unknown.
     static std::int64_t GetFreeDiskSpace();
 
     // Upper-cases every a-z that starts a word.
