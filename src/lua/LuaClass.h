@@ -96,7 +96,8 @@ ArgHolder<A> ReadArg(lua_State* L, int idx, const std::string& fn, int argNo) {
 }
 
 template <class Tuple, std::size_t... I>
-auto ReadArgs(lua_State* L, int first, const std::string& fn, std::index_sequence<I...>) {
+auto ReadArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, [[maybe_unused]] const std::string& fn,
+              std::index_sequence<I...>) {
     // Braced initialisation keeps the reads in argument order.
     return std::tuple<ArgHolder<std::tuple_element_t<I, Tuple>>...>{
         ReadArg<std::tuple_element_t<I, Tuple>>(L, first + static_cast<int>(I), fn, static_cast<int>(I) + 1)...};
@@ -353,6 +354,12 @@ public:
     template <class G, class S>
     Class& StaticProperty(const std::string& name, G getter, S setter) {
         StaticProperty(name, std::move(getter));
+        return Add(info_.staticSetters, name, new detail::SetterInvoker<S, false, T>(std::move(setter)));
+    }
+
+    // A static member that scripts can only write (reading it gives nil); setter: (V).
+    template <class S>
+    Class& StaticWriteOnly(const std::string& name, S setter) {
         return Add(info_.staticSetters, name, new detail::SetterInvoker<S, false, T>(std::move(setter)));
     }
 
