@@ -1,0 +1,319 @@
+// Loopback protocol server: one accept thread, one reader thread per connection.
+#include "support/net/LoopbackServer.h"
+
+#include "net/CryptologyHelper.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+struct LoopbackServer::Connection {
+    int index = 0;
+    int fd = -1;
+    std::mutex writeMutex;
+    std::atomic<bool> open{true};
+    std::thread reader;
+};
+
+LoopbackServer::LoopbackServer(Listen listen) : listen_(listen) {
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::runtime_error("LoopbackServer: pipe failed");
+    // Both families on one port: retry with fresh ports when the second bind collides.
+    for (int attempt = 0; attempt < 20 && !Bind(); ++attempt) port_ = 0;
+    if (listeners_.empty()) throw std::runtime_error("LoopbackServer: can't listen");
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    stopping_ = true;
+    const char b = 1;
+    if (write(wakePipe_[1], &b, 1) < 0) {
+    }
+    if (acceptThread_.joinable()) acceptThread_.join();
+    for (int fd : listeners_) close(fd);
+    CloseConnections();
+    std::vector<std::shared_ptr<Connection>> all;
+    {
+        std::lock_guard lock(mutex_);
+        all = connections_;
+    }
+    for (auto& c : all) {
+        if (c->reader.joinable()) c->reader.join();
+        if (c->fd >= 0) close(c->fd);
+    }
+    close(wakePipe_[0]);
+    close(wakePipe_[1]);
+}
+
+bool LoopbackServer::Bind() {
+    for (int fd : listeners_) close(fd);
+    listeners_.clear();
+    auto listenOn = [this](int af) {
+        const int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_storage ss{};
+        socklen_t len;
+        if (af == AF_INET) {
+            auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+            a->sin_family = AF_INET;
+            a->sin_port = htons(static_cast<uint16_t>(port_));
+            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            len = sizeof(sockaddr_in);
+        } else {
+            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+            auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(static_cast<uint16_t>(port_));
+            a->sin6_addr = in6addr_loopback;
+            len = sizeof(sockaddr_in6);
+        }
+        if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || listen(fd, 64) != 0) {
+            close(fd);
+            return false;
+        }
+        if (port_ == 0) {
+            socklen_t l = sizeof ss;
+            getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &l);
+            port_ = ntohs(af == AF_INET ? reinterpret_cast<sockaddr_in*>(&ss)->sin_port
+                                        : reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
+        }
+        listeners_.push_back(fd);
+        return true;
+    };
+    if (listen_ != Listen::IPv4 && !listenOn(AF_INET6)) return false;
+    if (listen_ != Listen::IPv6 && !listenOn(AF_INET)) {
+        for (int fd : listeners_) close(fd);
+        listeners_.clear();
+        return false;
+    }
+    return true;
+}
+
+void LoopbackServer::AcceptLoop() {
+    while (!stopping_) {
+        std::vector<pollfd> fds;
+        fds.push_back({wakePipe_[0], POLLIN, 0});
+        {
+            std::lock_guard lock(mutex_);
+            for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+        }
+        const int rc = poll(fds.data(), fds.size(), 50);
+        if (rc <= 0) continue;
+        if (fds[0].revents) {
+            char buf[16];
+            if (read(wakePipe_[0], buf, sizeof buf) < 0) {
+            }
+            continue;
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            const int cfd = accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (cfd < 0) continue;
+            const int one = 1;
+            setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            auto c = std::make_shared<Connection>();
+            c->fd = cfd;
+            {
+                std::lock_guard lock(mutex_);
+                c->index = static_cast<int>(connections_.size());
+                connections_.push_back(c);
+            }
+            c->reader = std::thread([this, c] { ReadLoop(c); });
+            changed_.notify_all();
+        }
+    }
+}
+
+void LoopbackServer::ReadLoop(std::shared_ptr<Connection> c) {
+    std::vector<std::uint8_t> cache;
+    std::uint8_t buf[65536];
+    while (true) {
+        const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        cache.insert(cache.end(), buf, buf + n);
+        std::size_t at = 0;
+        while (cache.size() - at >= 4) {
+            const std::uint32_t head = std::uint32_t(cache[at]) | (std::uint32_t(cache[at + 1]) << 8) |
+                                       (std::uint32_t(cache[at + 2]) << 16) | (std::uint32_t(cache[at + 3]) << 24);
+            const std::size_t body = head & bingo::Package::kLengthMask;
+            if ((head >> 22) != 163 || body < 4) {
+                std::lock_guard lock(mutex_);
+                ++badFrames_;
+                at = cache.size();
+                break;
+            }
+            if (cache.size() - at < 4 + body) break;
+            std::vector<std::uint8_t> frame(cache.begin() + static_cast<std::ptrdiff_t>(at),
+                                            cache.begin() + static_cast<std::ptrdiff_t>(at + 4 + body));
+            at += 4 + body;
+            bingo::CryptologyHelper::DecryptByteArr(frame);
+            auto p = std::make_shared<bingo::Package>(frame, static_cast<int>(frame.size()));
+            OnPackage fn;
+            {
+                std::lock_guard lock(mutex_);
+                received_.push_back(p);
+                fn = onPackage_;
+            }
+            changed_.notify_all();
+            if (!silent_) {
+                if (echoHeartbeats_ && p->Id() == 4) Send(c->index, bingo::Package(bingo::PackCommand::SC_Heart));
+                if (fn) fn(c->index, *p);
+            }
+        }
+        cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        c->open = false;
+    }
+    changed_.notify_all();
+}
+
+void LoopbackServer::SetOnPackage(OnPackage fn) {
+    std::lock_guard lock(mutex_);
+    onPackage_ = std::move(fn);
+}
+
+void LoopbackServer::EchoHeartbeats(bool on) { echoHeartbeats_ = on; }
+void LoopbackServer::SetSilent(bool silent) { silent_ = silent; }
+
+std::shared_ptr<LoopbackServer::Connection> LoopbackServer::Find(int connection) const {
+    std::lock_guard lock(mutex_);
+    if (connections_.empty()) return nullptr;
+    if (connection < 0) connection = static_cast<int>(connections_.size()) - 1;
+    if (connection >= static_cast<int>(connections_.size())) return nullptr;
+    return connections_[static_cast<std::size_t>(connection)];
+}
+
+bool LoopbackServer::Write(const std::shared_ptr<Connection>& c, const std::uint8_t* data, std::size_t size) {
+    if (!c || !c->open) return false;
+    std::lock_guard lock(c->writeMutex);
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = send(c->fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> LoopbackServer::FrameOf(const bingo::Package& package) {
+    auto frame = package.GetBuffer();
+    bingo::CryptologyHelper::EncryptByteArr(frame);
+    return frame;
+}
+
+bool LoopbackServer::Send(int connection, const bingo::Package& package) {
+    if (silent_) return false;
+    const auto frame = FrameOf(package);
+    return Write(Find(connection), frame.data(), frame.size());
+}
+
+bool LoopbackServer::SendMerged(int connection, const std::vector<bingo::Package>& packages) {
+    if (silent_) return false;
+    std::vector<std::uint8_t> all;
+    for (const auto& p : packages) {
+        const auto frame = FrameOf(p);
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    return Write(Find(connection), all.data(), all.size());
+}
+
+bool LoopbackServer::SendSplit(int connection, const bingo::Package& package, std::size_t pieceSize) {
+    if (silent_ || pieceSize == 0) return false;
+    const auto frame = FrameOf(package);
+    auto c = Find(connection);
+    for (std::size_t at = 0; at < frame.size(); at += pieceSize) {
+        if (!Write(c, frame.data() + at, std::min(pieceSize, frame.size() - at))) return false;
+        // A pause so that the pieces arrive in separate receives (the test's result doesn't depend on it).
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return true;
+}
+
+bool LoopbackServer::SendRaw(int connection, const std::vector<std::uint8_t>& bytes) {
+    return Write(Find(connection), bytes.data(), bytes.size());
+}
+
+void LoopbackServer::CloseConnections() {
+    std::lock_guard lock(mutex_);
+    for (auto& c : connections_) {
+        if (c->fd >= 0) shutdown(c->fd, SHUT_RDWR);
+    }
+}
+
+void LoopbackServer::Refuse() {
+    std::lock_guard lock(mutex_);
+    for (int fd : listeners_) close(fd);
+    listeners_.clear();
+}
+
+bool LoopbackServer::Resume() {
+    std::lock_guard lock(mutex_);
+    const bool ok = Bind();
+    const char b = 1;
+    if (write(wakePipe_[1], &b, 1) < 0) {
+    }
+    return ok;
+}
+
+std::vector<bingo::PackagePtr> LoopbackServer::Received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::vector<std::int32_t> LoopbackServer::ReceivedIds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int32_t> ids;
+    for (const auto& p : received_) ids.push_back(p->Id());
+    return ids;
+}
+
+std::size_t LoopbackServer::ConnectionCount() const {
+    std::lock_guard lock(mutex_);
+    return connections_.size();
+}
+
+std::size_t LoopbackServer::OpenConnectionCount() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& c : connections_) n += c->open ? 1 : 0;
+    return n;
+}
+
+std::size_t LoopbackServer::BadFrameCount() const {
+    std::lock_guard lock(mutex_);
+    return badFrames_;
+}
+
+bool LoopbackServer::WaitForPackages(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+}
+
+bool LoopbackServer::WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return connections_.size() >= count; });
+}
+
+bool LoopbackServer::WaitForOpenConnections(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        std::size_t n = 0;
+        for (const auto& c : connections_) n += c->open ? 1 : 0;
+        return n == count;
+    });
+}
+
+}  // namespace testsupport
