@@ -1,7 +1,11 @@
 // bingo-client: starts the engine and runs the frame loop.
-#include "engine/core/Log.h"
+#include "ClientMain.h"
 
-int main() {
-    engine::Log::Info("bingo-client");
-    return 0;
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return bingo::ClientMain(args, std::cout, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RunLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -160,6 +161,7 @@ void Engine::ResetStatics() {
     Prefs::ResetStatics();
     SecureStore::ResetStatics();
     Device::ResetStatics();
+    RunLoop::ResetStatics();
 }
 
 }  // namespace engine

@@ -1,0 +1,80 @@
+// bingo-client's run: applies the command line, registers the scenes, loads "BeforeLoad" and runs the
+// real-time frame loop until a limit or a stop signal, then quits cleanly (OnApplicationQuit).
+#include "ClientMain.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/RunLoop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/CommandLine.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace bingo {
+
+void RegisterClientScenes() {
+    // The start-up scene; its loading screen is built by the start-up code.
+    engine::SceneManager::RegisterScene("BeforeLoad", [] {});
+}
+
+int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = engine::ParseCommandLine(args);
+    if (!parsed.ok()) {
+        err << "bingo-client: " << parsed.error << "\n" << "Try 'bingo-client --help'.\n";
+        return 2;
+    }
+    const auto& o = parsed.options;
+    if (o.help) {
+        out << engine::CommandLineUsage();
+        return 0;
+    }
+
+    engine::MainThread::BindToCurrentThread();
+    if (o.platform) engine::Application::SetPlatform(*o.platform);
+    if (o.dataDir) engine::Application::SetPersistentDataPath(*o.dataDir);
+    if (o.shippedDir) engine::Application::SetStreamingAssetsPath(*o.shippedDir);
+    engine::Application::SetTargetFrameRate(o.fps);
+    std::error_code ec;
+    std::filesystem::create_directories(engine::Application::persistentDataPath(), ec);
+    if (ec) {
+        err << "bingo-client: can't create the data folder \"" << engine::Application::persistentDataPath()
+            << "\": " << ec.message() << "\n";
+        return 2;
+    }
+    engine::Log::Info(std::string("bingo-client ") + engine::Application::version() + " on " +
+                      engine::RuntimePlatformName(engine::Application::platform()) + ", data in " +
+                      engine::Application::persistentDataPath());
+
+    bool sceneChanged = false;
+    std::uint64_t listener = 0;
+    if (o.dump) {
+        listener = engine::SceneManager::AddSceneLoadedListener(
+            [&sceneChanged](const engine::Scene&, engine::LoadSceneMode) { sceneChanged = true; });
+    }
+    RegisterClientScenes();
+    engine::SceneManager::LoadScene("BeforeLoad");
+
+    engine::RunLoop::InstallSignalHandlers();
+    const auto frames = engine::RunLoop::Run({o.frames, o.seconds}, [&] {
+        if (sceneChanged) {
+            sceneChanged = false;
+            engine::Engine::DumpTree(out);
+            out.flush();
+        }
+    });
+    if (o.dump) {
+        engine::SceneManager::RemoveSceneLoadedListener(listener);
+        out << "-- exit after " << frames << " frames\n";
+        engine::Engine::DumpTree(out);
+        out.flush();
+    }
+    engine::Engine::Shutdown();
+    engine::Workers::Shutdown();
+    engine::Log::Info("bingo-client quit after " + std::to_string(frames) + " frames");
+    return 0;
+}
+
+}  // namespace bingo

@@ -1,0 +1,104 @@
+// Command-line parsing for bingo-client.
+#include "engine/platform/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::string CommandLineUsage() {
+    return "Usage: bingo-client [options]\n"
+           "  --data-dir DIR      persistent data folder (default $XDG_DATA_HOME/bingo-client)\n"
+           "  --shipped-dir DIR   folder of the files shipped with the application\n"
+           "  --platform NAME     android, iphone, windows-player, windows-editor or osx-editor (default android)\n"
+           "  --fps N             target frame rate, 1 to 240 (default 30)\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds\n"
+           "  --dump              print the scene tree at each scene change and at exit\n"
+           "  --help              show this text\n"
+           "Without --frames or --seconds the client runs until SIGINT or SIGTERM.\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine result;
+    auto& o = result.options;
+    auto fail = [&result](std::string text) {
+        result.error = std::move(text);
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        auto flagOnly = [&]() { return !inlineValue; };
+
+        std::string v;
+        if (name == "--help" || name == "-h") {
+            if (!flagOnly()) return fail(name + " takes no value");
+            o.help = true;
+        } else if (name == "--dump") {
+            if (!flagOnly()) return fail("--dump takes no value");
+            o.dump = true;
+        } else if (name == "--data-dir" || name == "--shipped-dir") {
+            if (!value(v)) return fail(name + " needs a folder");
+            if (v.empty()) return fail(name + " needs a folder, not an empty text");
+            (name == "--data-dir" ? o.dataDir : o.shippedDir) = v;
+        } else if (name == "--platform") {
+            if (!value(v)) return fail("--platform needs a name");
+            RuntimePlatform p{};
+            if (!ParseRuntimePlatform(v, p)) {
+                return fail("unknown platform \"" + v +
+                            "\" (expected android, iphone, windows-player, windows-editor or osx-editor)");
+            }
+            o.platform = p;
+        } else if (name == "--fps") {
+            int fps = 0;
+            if (!value(v)) return fail("--fps needs a number");
+            if (!ParseNumber(v, fps) || fps < 1 || fps > 240) return fail("--fps must be a whole number from 1 to 240, not \"" + v + "\"");
+            o.fps = fps;
+        } else if (name == "--frames") {
+            std::int64_t frames = 0;
+            if (!value(v)) return fail("--frames needs a number");
+            if (!ParseNumber(v, frames) || frames < 1) return fail("--frames must be a whole number of at least 1, not \"" + v + "\"");
+            o.frames = frames;
+        } else if (name == "--seconds") {
+            double seconds = 0;
+            if (!value(v)) return fail("--seconds needs a number");
+            if (!ParseNumber(v, seconds) || !std::isfinite(seconds) || seconds <= 0) {
+                return fail("--seconds must be a number above 0, not \"" + v + "\"");
+            }
+            o.seconds = seconds;
+        } else {
+            return fail("unknown argument \"" + args[i] + "\"");
+        }
+    }
+    if (o.frames && o.seconds) return fail("--frames and --seconds can't be used together");
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// The command line of bingo-client: folders, platform identity, frame rate, how long to run, tree dumps.
+// Parsing never exits or prints: a bad argument is an error text for the caller.
+#pragma once
+
+#include "engine/platform/Application.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ClientOptions {
+    std::optional<std::string> dataDir;     // --data-dir
+    std::optional<std::string> shippedDir;  // --shipped-dir
+    std::optional<RuntimePlatform> platform;  // --platform
+    int fps = 30;                           // --fps, 1..240
+    std::optional<std::int64_t> frames;     // --frames N (N >= 1)
+    std::optional<double> seconds;          // --seconds S (S > 0)
+    bool dump = false;                      // --dump
+    bool help = false;                      // --help / -h
+};
+
+struct ParsedCommandLine {
+    ClientOptions options;
+    std::string error;  // empty when the arguments are good
+    bool ok() const { return error.empty(); }
+};
+
+// args without the program name. Options take "--name value" or "--name=value"; numbers are read in the
+// "C" locale; --frames and --seconds exclude each other.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string CommandLineUsage();
+
+}  // namespace engine
