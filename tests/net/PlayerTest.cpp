@@ -1,6 +1,10 @@
 // Player state: start-up values and the helpers that carry logic.
 #include "net/Player.h"
 
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +159,72 @@ TEST_F(PlayerTest, HeartClockUnderItsLock) {
     EXPECT_EQ(Player::HeartTime(), 2.5f);
     Player::ResetHeartTime();
     EXPECT_EQ(Player::HeartTime(), 0.0f);
+}
+
+namespace {
+class PlayerPrefsTest : public testsupport::EngineFixture {
+protected:
+    PlayerPrefsTest() { Player::ResetStatics(); }
+    ~PlayerPrefsTest() override { Player::ResetStatics(); }
+};
+}  // namespace
+
+TEST_F(PlayerPrefsTest, GuideStepsAreStoredJoined) {
+    Player::AddGuideForLua("1");
+    Player::AddGuideForLua("2");
+    Player::AddGuideForLua("1");
+    Player::AddGuideForLua("3");
+    EXPECT_EQ(engine::Prefs::GetString("guideProgress"), "1,2,3");
+    EXPECT_TRUE(Player::IsGuideForContain("2"));
+    EXPECT_FALSE(Player::IsGuideForContain("4"));
+}
+
+TEST_F(PlayerPrefsTest, SetPlayerPrefsinfoStoresTheValueAndTheLocalHour) {
+    // 14:30 local time on some day.
+    engine::WallClock::SetUtcOffsetMinutes(0);
+    engine::WallClock::SetSource([] {
+        return engine::DateTime::UnixEpochTicks + (19000ll * 86400 + 14 * 3600 + 30 * 60) * engine::DateTime::TicksPerSecond;
+    });
+    Player::SetPlayerPrefsinfo("k", 5);
+    EXPECT_EQ(Player::GetPlayerPrefsinfo("k"), 5);
+    EXPECT_EQ(engine::Prefs::GetInt("", -1), 14);
+    EXPECT_EQ(Player::GetPlayerPrefsinfo("missing"), 0);
+    Player::SetPlayerGuidePrefsinfo("g", "text");
+    EXPECT_EQ(engine::Prefs::GetString("g"), "text");
+}
+
+TEST_F(PlayerPrefsTest, CardDictionaryPages) {
+    Player::L_SetcardDictId(199);
+    EXPECT_EQ(Player::l_cardCur, 1);
+    EXPECT_EQ(engine::Prefs::GetString("l_cardDict1"), "199$");
+    Player::L_SetcardDictId(200);
+    EXPECT_EQ(Player::l_cardCur, 2);
+    EXPECT_EQ(engine::Prefs::GetString("l_cardDict2"), "200$");
+    Player::L_SetcardDictId(0);
+    Player::L_SetcardDictId(0);
+    EXPECT_EQ(engine::Prefs::GetString("l_cardDict1"), "199$0$") << "the same id twice is stored once";
+
+    // A fresh run reads the stored pages back.
+    Player::l_cardDict.clear();
+    EXPECT_FALSE(Player::L_GetcardDictId(3));
+    auto page1 = Player::L_GetcardDictId(1);
+    ASSERT_TRUE(page1);
+    EXPECT_EQ(page1->at("199"), 1);
+    EXPECT_EQ(page1->at("0"), 1);
+    EXPECT_FALSE(page1->count("200"));
+}
+
+TEST_F(PlayerPrefsTest, DeviceIdOnMobileElseAFreshGuid) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Device::SetDeviceUniqueIdentifier("dev-1");
+    EXPECT_EQ(Player::GetDeviceID(), "dev-1");
+    engine::Device::SetDeviceUniqueIdentifier("n/a");
+    const std::string a = Player::GetDeviceID(), b = Player::GetDeviceID();
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a.size(), 36u);
+    for (std::size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(a[i], '-');
+    for (char ch : a) EXPECT_TRUE(ch == '-' || (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')) << a;
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
+    engine::Device::SetDeviceUniqueIdentifier("dev-1");
+    EXPECT_NE(Player::GetDeviceID(), "dev-1");
 }
