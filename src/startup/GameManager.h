@@ -52,6 +52,9 @@ public:
     // --- CSV cache: relative path exactly as passed to CsvMgr::ReadLocalCsv -> its table.
     static std::unordered_map<std::string, CsvTablePtr> AllCsvDic;
 
+    // version_code.version of the current level's package version file (src/lua); "" when it is missing.
+    static std::string GetGameVersion(int id);
+
     static void ResetStatics();
 };
 

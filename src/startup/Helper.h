@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ class Helper {
 public:
     // The persistent data folder itself: the root of the downloaded scripts.
     static std::string GetAssetsPath();
+    // The script file at path, unscrambled; none when missing (logged, reported, "LuaNotFound_Path" = 1).
+    static std::optional<std::vector<std::uint8_t>> getLuaScript(const std::string& path, const std::string& luaScriptPath = {});
 
     // When no file is at path, creates it (and its folder) with the bytes. An existing file is deleted and
     // nothing is written in its place.

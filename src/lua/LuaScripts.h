@@ -1,0 +1,40 @@
+// Script files of the client: the main module loader, reading and unscrambling a script file, the report of
+// a missing script, and running a level package's version file. Main thread only. This header does not
+// include the Lua headers, so that other subsystems can call it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bingo {
+
+class LuaEnv;
+
+// Where a missing script is reported besides the error log. The analytics subsystem installs the track call
+// (event name, properties in order); unset, the event is only logged. The setting goes to the settings store.
+struct LuaScriptReport {
+    static inline std::function<void(const std::string& event, const nlohmann::ordered_json& properties)> track;
+    static void ResetStatics() { track = nullptr; }
+};
+
+class LuaModuleLoader {
+public:
+    // The main loader: persistent data folder + "/" + module + ".lua.txt" (dots stay dots), read and
+    // unscrambled by Helper::getLuaScript; none when the file is missing (reported there).
+    static std::optional<std::string> MainLoader(const std::string& moduleName);
+    // Adds the main loader to env's host loaders.
+    static void Register(LuaEnv& env);
+};
+
+// Runs the package version file at path in the global environment under the chunk name "chunk", sets the
+// global "LuaHotfix" to the application object and returns version_code.version. A missing file gives the
+// empty text and runs nothing. A file that fails to run, or lacks version_code or its "version" entry,
+// raises std::runtime_error (an error of the calling script's request).
+std::string RunPackageVersionFile(const std::string& path);
+
+}  // namespace bingo

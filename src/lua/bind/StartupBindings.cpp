@@ -1,0 +1,36 @@
+// Script bindings of the application object's statics and of Helper's file utilities.
+#include "lua/LuaClass.h"
+
+#include "startup/GameManager.h"
+#include "startup/Helper.h"
+
+namespace bingo {
+
+BINGO_LUA_BINDING(StartupGameManager) {
+    lua::Class<GameManager>("GameManager")
+        .StaticFunction("GetGameVersion", &GameManager::GetGameVersion)
+        .StaticFunction("GetPersistentDataPathWithOutFile",
+                        [](const std::string& p) { return GameManager::GetPersistentDataPathWithOutFile(p); })
+        .StaticFunction("GetPersistentDataPath",
+                        [](const std::string& p) { return GameManager::GetPersistentDataPath(p); })
+        .StaticFunction("GetPERSISTENT_PATH_DATABASE", &GameManager::GetPERSISTENT_PATH_DATABASE)
+        .StaticFunction("GetStreamingAssetsPath",
+                        [](const std::string& p) { return GameManager::GetStreamingAssetsPath(p); })
+        .StaticFunction("GetPlatformName", &GameManager::GetPlatformName)
+        .StaticFunction("GetLocalPathWithOutEndEngine",
+                        [](const std::string& p, int n) { return GameManager::GetLocalPathWithOutEndEngine(p, n); });
+
+    lua::Class<Helper>("Helper")
+        .StaticFunction("GetAssetsPath", &Helper::GetAssetsPath)
+        .StaticFunction("getLuaScript",
+                        [](const std::string& path, std::optional<std::string> luaScriptPath) {
+                            return Helper::getLuaScript(path, luaScriptPath.value_or(std::string()));
+                        })
+        .StaticFunction("GetMD5HashFromFile", &Helper::GetMD5HashFromFile)
+        .StaticFunction("GetFileHash", &Helper::GetFileHash)
+        .StaticFunction("UpFirst", [](const std::string& t) { return Helper::UpFirst(t); })
+        .StaticFunction("SplitStringWithChangeLine",
+                        [](const std::string& t) { return Helper::SplitStringWithChangeLine(t); });
+}
+
+}  // namespace bingo
