@@ -1,0 +1,202 @@
+// Recording stand-ins and the service locator.
+#include "services/sdk/SdkRecorder.h"
+
+#include "engine/core/Log.h"
+
+namespace bingo::sdk {
+namespace {
+
+struct RecorderState {
+    std::mutex mutex;
+    std::vector<SdkCall> calls;
+    bool dependenciesAvailable = true;
+    std::string graphResult = "{}", graphError;
+};
+
+RecorderState& R() {
+    static RecorderState state;
+    return state;
+}
+
+nlohmann::ordered_json ToJson(const TextMap& m) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : m) j[k] = v;
+    return j;
+}
+
+nlohmann::ordered_json ToJson(const NamedTexts& list) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (const auto& [k, v] : list) j.push_back({k, v});
+    return j;
+}
+
+}  // namespace
+
+void SdkRecorder::Record(SdkCall call) {
+    // The line holds only what the record holds, and records never hold a secret.
+    engine::Log::Info("SDK " + call.service + "." + call.call + " " + call.args.dump());
+    RecorderState& r = R();
+    std::lock_guard lock(r.mutex);
+    r.calls.push_back(std::move(call));
+}
+
+std::vector<SdkCall> SdkRecorder::Calls() {
+    RecorderState& r = R();
+    std::lock_guard lock(r.mutex);
+    return r.calls;
+}
+
+std::vector<SdkCall> SdkRecorder::CallsOf(const std::string& service, const std::string& call) {
+    std::vector<SdkCall> out;
+    for (auto& c : Calls()) {
+        if (c.service == service && (call.empty() || c.call == call)) out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void SdkRecorder::Clear() {
+    RecorderState& r = R();
+    std::lock_guard lock(r.mutex);
+    r.calls.clear();
+    r.dependenciesAvailable = true;
+    r.graphResult = "{}";
+    r.graphError.clear();
+}
+
+void SdkRecorder::SetDependenciesAvailable(bool available) {
+    std::lock_guard lock(R().mutex);
+    R().dependenciesAvailable = available;
+}
+
+bool SdkRecorder::DependenciesAvailable() {
+    std::lock_guard lock(R().mutex);
+    return R().dependenciesAvailable;
+}
+
+void SdkRecorder::SetGraphReply(std::string result, std::string error) {
+    std::lock_guard lock(R().mutex);
+    R().graphResult = std::move(result);
+    R().graphError = std::move(error);
+}
+
+std::pair<std::string, std::string> SdkRecorder::GraphReply() {
+    std::lock_guard lock(R().mutex);
+    return {R().graphResult, R().graphError};
+}
+
+void RecordingAttribution::TrackEvent(const std::string& eventName, const TextMap& values) {
+    SdkRecorder::Record({"Attribution", "TrackEvent", {{"event", eventName}, {"values", ToJson(values)}}});
+}
+
+void RecordingTokenAttribution::TrackEvent(const std::string& eventToken, const TextMap& callbackParameters) {
+    SdkRecorder::Record(
+        {"TokenAttribution", "TrackEvent", {{"token", eventToken}, {"callbackParameters", ToJson(callbackParameters)}}});
+}
+
+void RecordingProductAnalytics::Login(const std::string& accountId) {
+    SdkRecorder::Record({"ProductAnalytics", "Login", {{"accountId", accountId}}});
+}
+
+void RecordingProductAnalytics::Track(const std::string& eventName, const nlohmann::ordered_json& properties) {
+    SdkRecorder::Record({"ProductAnalytics", "Track", {{"event", eventName}, {"properties", properties}}});
+}
+
+void RecordingAppAnalytics::CheckAndFixDependencies(std::function<void(bool)> done) {
+    const bool available = SdkRecorder::DependenciesAvailable();
+    SdkRecorder::Record({"AppAnalytics", "CheckAndFixDependencies", {{"available", available}}});
+    if (done) done(available);
+}
+
+void RecordingAppAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
+    SdkRecorder::Record({"AppAnalytics", "SetAnalyticsCollectionEnabled", {{"enabled", enabled}}});
+}
+
+void RecordingAppAnalytics::LogEvent(const std::string& eventName, const NamedTexts& parameters) {
+    SdkRecorder::Record({"AppAnalytics", "LogEvent", {{"event", eventName}, {"parameters", ToJson(parameters)}}});
+}
+
+void RecordingAppAnalytics::InitializeMessaging() {
+    SdkRecorder::Record({"AppAnalytics", "InitializeMessaging", nlohmann::ordered_json::object()});
+}
+
+void RecordingEventTracking::Init(std::function<void(const std::string&)> onSuccess,
+                                  std::function<void(const std::string&)> onFail) {
+    SdkRecorder::Record({"EventTracking", "Init",
+                         {{"onSuccess", static_cast<bool>(onSuccess)}, {"onFail", static_cast<bool>(onFail)}}});
+}
+
+void RecordingEventTracking::Track(const std::string& eventName, const TextMap& properties) {
+    SdkRecorder::Record({"EventTracking", "Track", {{"event", eventName}, {"properties", ToJson(properties)}}});
+}
+
+void RecordingAdMediation::SetInitializedCallback(std::function<void()> onInitialized) {
+    onInitialized_ = std::move(onInitialized);
+    SdkRecorder::Record({"AdMediation", "SetInitializedCallback", nlohmann::ordered_json::object()});
+}
+
+void RecordingAdMediation::SetSdkKey(const std::string& key) {
+    // Only whether a key was given: the key itself is a secret.
+    SdkRecorder::Record({"AdMediation", "SetSdkKey", {{"key", key.empty() ? "" : "***"}}});
+}
+
+void RecordingAdMediation::SetUserId(const std::string& userId) {
+    SdkRecorder::Record({"AdMediation", "SetUserId", {{"userId", userId}}});
+}
+
+void RecordingAdMediation::InitializeSdk() {
+    SdkRecorder::Record({"AdMediation", "InitializeSdk", nlohmann::ordered_json::object()});
+    if (onInitialized_) onInitialized_();
+}
+
+void RecordingAdMediation::ShowRewardedAd(const std::string& placement) {
+    SdkRecorder::Record({"AdMediation", "ShowRewardedAd", {{"placement", placement}}});
+}
+
+void RecordingSocial::GraphRequest(const std::string& path, const std::string& method,
+                                   std::function<void(const std::string&, const std::string&)> done) {
+    SdkRecorder::Record({"Social", "GraphRequest", {{"path", path}, {"method", method}}});
+    const auto [result, error] = SdkRecorder::GraphReply();
+    if (done) done(result, error);
+}
+
+namespace {
+
+struct Installed {
+    std::shared_ptr<AttributionSdk> attribution = std::make_shared<RecordingAttribution>();
+    std::shared_ptr<TokenAttributionSdk> tokenAttribution = std::make_shared<RecordingTokenAttribution>();
+    std::shared_ptr<ProductAnalyticsSdk> productAnalytics = std::make_shared<RecordingProductAnalytics>();
+    std::shared_ptr<AppAnalyticsSdk> appAnalytics = std::make_shared<RecordingAppAnalytics>();
+    std::shared_ptr<EventTrackingSdk> eventTracking = std::make_shared<RecordingEventTracking>();
+    std::shared_ptr<AdMediationSdk> adMediation = std::make_shared<RecordingAdMediation>();
+    std::shared_ptr<SocialSdk> social = std::make_shared<RecordingSocial>();
+};
+
+Installed& I() {
+    static Installed installed;
+    return installed;
+}
+
+}  // namespace
+
+AttributionSdk& SdkServices::Attribution() { return *I().attribution; }
+TokenAttributionSdk& SdkServices::TokenAttribution() { return *I().tokenAttribution; }
+ProductAnalyticsSdk& SdkServices::ProductAnalytics() { return *I().productAnalytics; }
+AppAnalyticsSdk& SdkServices::AppAnalytics() { return *I().appAnalytics; }
+EventTrackingSdk& SdkServices::EventTracking() { return *I().eventTracking; }
+AdMediationSdk& SdkServices::AdMediation() { return *I().adMediation; }
+SocialSdk& SdkServices::Social() { return *I().social; }
+
+void SdkServices::Install(std::shared_ptr<AttributionSdk> s) { if (s) I().attribution = std::move(s); }
+void SdkServices::Install(std::shared_ptr<TokenAttributionSdk> s) { if (s) I().tokenAttribution = std::move(s); }
+void SdkServices::Install(std::shared_ptr<ProductAnalyticsSdk> s) { if (s) I().productAnalytics = std::move(s); }
+void SdkServices::Install(std::shared_ptr<AppAnalyticsSdk> s) { if (s) I().appAnalytics = std::move(s); }
+void SdkServices::Install(std::shared_ptr<EventTrackingSdk> s) { if (s) I().eventTracking = std::move(s); }
+void SdkServices::Install(std::shared_ptr<AdMediationSdk> s) { if (s) I().adMediation = std::move(s); }
+void SdkServices::Install(std::shared_ptr<SocialSdk> s) { if (s) I().social = std::move(s); }
+
+void SdkServices::ResetStatics() {
+    I() = Installed{};
+    SdkRecorder::Clear();
+}
+
+}  // namespace bingo::sdk

@@ -1,0 +1,78 @@
+// The recording stand-ins of the outside services: every call is kept as one record (service, call,
+// arguments) that tests assert on, and logged in one line with secrets masked.
+#pragma once
+
+#include "services/sdk/SdkServices.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bingo::sdk {
+
+struct SdkCall {
+    std::string service;  // "Attribution", "TokenAttribution", "ProductAnalytics", ...
+    std::string call;     // the interface method's name
+    nlohmann::ordered_json args;
+};
+
+class SdkRecorder {
+public:
+    // Any thread (the app-analytics completion may run on a worker).
+    static void Record(SdkCall call);
+    static std::vector<SdkCall> Calls();
+    static std::vector<SdkCall> CallsOf(const std::string& service, const std::string& call = {});
+    static void Clear();
+
+    // How the recording app-analytics check answers, and the graph request's canned reply.
+    static void SetDependenciesAvailable(bool available);
+    static bool DependenciesAvailable();
+    static void SetGraphReply(std::string result, std::string error);
+    static std::pair<std::string, std::string> GraphReply();
+};
+
+// Recording implementations; SdkServices installs these by default.
+class RecordingAttribution : public AttributionSdk {
+public:
+    void TrackEvent(const std::string& eventName, const TextMap& values) override;
+};
+class RecordingTokenAttribution : public TokenAttributionSdk {
+public:
+    void TrackEvent(const std::string& eventToken, const TextMap& callbackParameters) override;
+};
+class RecordingProductAnalytics : public ProductAnalyticsSdk {
+public:
+    void Login(const std::string& accountId) override;
+    void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override;
+};
+class RecordingAppAnalytics : public AppAnalyticsSdk {
+public:
+    void CheckAndFixDependencies(std::function<void(bool)> done) override;
+    void SetAnalyticsCollectionEnabled(bool enabled) override;
+    void LogEvent(const std::string& eventName, const NamedTexts& parameters) override;
+    void InitializeMessaging() override;
+};
+class RecordingEventTracking : public EventTrackingSdk {
+public:
+    void Init(std::function<void(const std::string&)> onSuccess, std::function<void(const std::string&)> onFail) override;
+    void Track(const std::string& eventName, const TextMap& properties) override;
+};
+class RecordingAdMediation : public AdMediationSdk {
+public:
+    void SetInitializedCallback(std::function<void()> onInitialized) override;
+    void SetSdkKey(const std::string& key) override;
+    void SetUserId(const std::string& userId) override;
+    void InitializeSdk() override;  // records, then calls the initialised callback
+    void ShowRewardedAd(const std::string& placement) override;
+
+private:
+    std::function<void()> onInitialized_;
+};
+class RecordingSocial : public SocialSdk {
+public:
+    // Records and answers at once with the canned reply.
+    void GraphRequest(const std::string& path, const std::string& method,
+                      std::function<void(const std::string&, const std::string&)> done) override;
+};
+
+}  // namespace bingo::sdk
