@@ -234,6 +234,27 @@ TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
     EXPECT_NE(go->transform(), nullptr);
 }
 
+TEST_F(LifecycleTest, DestroyImmediateOfItselfInsideUpdateIsSafe) {
+    auto* a = GameObject::Create("a")->AddComponent<Recorder>(log, "A");
+    a->onUpdate = [](Recorder& self) {
+        engine::DestroyImmediate(self.gameObject());
+        self.log_.push_back("after");  // the memory lives until the frame ends
+    };
+    GameObject::Create("b")->AddComponent<Recorder>(log, "B");
+    Step(2);
+    EXPECT_EQ(Join(log),
+              "A.Awake A.OnEnable B.Awake B.OnEnable A.Start B.Start A.Update A.OnDisable A.OnDestroy after B.Update "
+              "B.LateUpdate B.Update B.LateUpdate");
+}
+
+TEST_F(LifecycleTest, ResetHooksRunOnReset) {
+    static int resets = 0;
+    resets = 0;
+    engine::Engine::AddResetHook([] { ++resets; });
+    engine::Engine::ResetStatics();
+    EXPECT_EQ(resets, 1);
+}
+
 TEST_F(LifecycleTest, ExceptionInOneUpdateIsLoggedAndTheFrameGoesOn) {
     testsupport::LogCapture capture(true);
     auto* bad = GameObject::Create("Broken")->AddComponent<Recorder>(log, "A");
