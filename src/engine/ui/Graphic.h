@@ -1,0 +1,60 @@
+// engine::Graphic: base of the visible UI elements (images, texts): a colour, a material, whether it
+// catches raycasts, and the hit test the event system runs on it.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <memory>
+
+namespace engine {
+
+class Canvas;
+class Material;
+class RectTransform;
+
+class Graphic : public Cloneable<Graphic> {
+public:
+    Graphic() { SetReceivesUpdates(false); }
+    Graphic(const Graphic&) = default;
+
+    Color color() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    float alpha() const { return color_.a; }
+    void SetAlpha(float a) { color_.a = a; }
+
+    bool raycastTarget = true;
+
+    // Null reads as the default material (a shared plain one).
+    const std::shared_ptr<Material>& material() const;
+    void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+
+    // The renderer's own alpha, apart from the colour (cross fades and toggles use it). 0..1.
+    float canvasRendererAlpha() const { return rendererAlpha_; }
+    void SetCanvasRendererAlpha(float a);
+    // Fades the renderer alpha over duration seconds (at once when 0).
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+
+    Canvas* canvas() const;  // the nearest canvas on the object or its ancestors
+    RectTransform* rectTransform() const;
+
+    // The hit test of the event system: the point is inside the rectangle and every raycast filter on the
+    // object and its ancestors lets it through (canvas groups, masks; an override-sorting canvas ends the
+    // walk). Does not look at raycastTarget or activity; the raycaster does.
+    virtual bool Raycast(Vector2 screenPoint) const;
+    // Sets the rectangle size to the graphic's natural size (sprite or text); nothing for plain graphics.
+    virtual void SetNativeSize() {}
+
+    void Dump(std::ostream& out) const override;
+
+protected:
+    // The colour and alpha part of the dump, shared by the derived graphics.
+    void DumpColor(std::ostream& out) const;
+
+private:
+    Color color_ = Color::white();
+    std::shared_ptr<Material> material_;
+    float rendererAlpha_ = 1.0f;
+};
+
+}  // namespace engine
