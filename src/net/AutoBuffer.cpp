@@ -1,24 +1,27 @@
 // AutoBuffer: exact-fit growth, front and back writes, and the big-endian field encodings.
 #include "net/AutoBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bingo {
 
-AutoBuffer::AutoBuffer(int size) : m_Buffer(static_cast<std::size_t>(size > 0 ? size : 0), 0) {}
+AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) {}
 
 void AutoBuffer::Reserve(std::size_t count) {
     const std::size_t used = static_cast<std::size_t>(m_iDataCount);
-    if (m_Buffer.size() - used >= count) return;
+    if (static_cast<std::size_t>(m_iCapacity) - used >= count) return;
     if (used + count > static_cast<std::size_t>(INT32_MAX)) throw PackageError("AutoBuffer: buffer would exceed 2 GiB");
-    // Exact fit, as the format's storage rule says; the new bytes are zero.
-    m_Buffer.resize(used + count, 0);
+    // Exact fit, as the format's storage rule says.
+    m_iCapacity = static_cast<int>(used + count);
 }
 
 void AutoBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     Reserve(count);
-    std::memcpy(m_Buffer.data() + m_iDataCount, bytes, count);
+    // Most messages are small: one allocation covers a typical one.
+    if (m_Buffer.capacity() == 0) m_Buffer.reserve(std::max<std::size_t>(count, std::min<std::size_t>(static_cast<std::size_t>(m_iCapacity), 256)));
+    m_Buffer.insert(m_Buffer.end(), bytes, bytes + count);
     m_iDataCount += static_cast<int>(count);
 }
 
@@ -32,8 +35,7 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer, int offset, i
         return;
     }
     Reserve(static_cast<std::size_t>(count));
-    std::memmove(m_Buffer.data() + count, m_Buffer.data(), static_cast<std::size_t>(m_iDataCount));
-    std::memcpy(m_Buffer.data(), buffer.data() + offset, static_cast<std::size_t>(count));
+    m_Buffer.insert(m_Buffer.begin(), buffer.begin() + offset, buffer.begin() + offset + count);
     m_iDataCount += count;
 }
 
@@ -43,15 +45,13 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer) {
 
 void AutoBuffer::Clear(int count) {
     if (count < 0 || count >= m_iDataCount) {
-        std::memset(m_Buffer.data(), 0, static_cast<std::size_t>(m_iDataCount));
+        m_Buffer.clear();
         m_iDataCount = 0;
         return;
     }
-    const int rest = m_iDataCount - count;
-    std::memmove(m_Buffer.data(), m_Buffer.data() + count, static_cast<std::size_t>(rest));
-    // Keep the storage zero past the bytes in use, so short reads still see zeros.
-    std::memset(m_Buffer.data() + rest, 0, static_cast<std::size_t>(count));
-    m_iDataCount = rest;
+    // What is left moves to the front; the storage past it reads as zeros again.
+    m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + count);
+    m_iDataCount -= count;
 }
 
 void AutoBuffer::Write(std::uint8_t value) { Append(&value, 1); }

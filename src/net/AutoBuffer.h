@@ -27,10 +27,16 @@ public:
     explicit AutoBuffer(int size);
 
     int GetDataCount() const { return m_iDataCount; }
-    int GetReserveCount() const { return static_cast<int>(m_Buffer.size()) - m_iDataCount; }
-    int Capacity() const { return static_cast<int>(m_Buffer.size()); }
-    // The whole storage; bytes past GetDataCount are zero.
-    const std::vector<std::uint8_t>& Storage() const { return m_Buffer; }
+    int GetReserveCount() const { return m_iCapacity - m_iDataCount; }
+    int Capacity() const { return m_iCapacity; }
+    // The byte at index of the storage: zero past the bytes in use. index must lie in 0..Capacity()-1.
+    std::uint8_t At(int index) const { return index < m_iDataCount ? m_Buffer[static_cast<std::size_t>(index)] : 0; }
+    // A copy of the whole storage: the bytes in use, then zeros up to the capacity.
+    std::vector<std::uint8_t> Storage() const {
+        std::vector<std::uint8_t> all(m_Buffer.begin(), m_Buffer.end());
+        all.resize(static_cast<std::size_t>(m_iCapacity), 0);
+        return all;
+    }
     std::span<const std::uint8_t> Data() const { return {m_Buffer.data(), static_cast<std::size_t>(m_iDataCount)}; }
 
     // Writes count bytes of buffer from offset: behind the bytes in use when back, else in front of them.
@@ -63,8 +69,11 @@ private:
     void Append(const std::uint8_t* bytes, std::size_t count);
     void Reserve(std::size_t count);
 
+    // The bytes in use. The storage's capacity is kept as a number: the zero bytes past the ones in use
+    // read as zeros without being held, so a queued package costs its size, not its capacity.
     std::vector<std::uint8_t> m_Buffer;
     int m_iDataCount = 0;
+    int m_iCapacity = 0;
 };
 
 }  // namespace bingo

@@ -1,6 +1,7 @@
 // Package: framing, the bounds-checked field reads, and the number-list parts in the "C" number format.
 #include "net/Package.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -15,8 +16,13 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-// Copies valid UTF-8 through and replaces each malformed sequence with U+FFFD.
-std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
+// Valid UTF-8 passes through; each malformed sequence becomes U+FFFD.
+std::string DecodeUtf8(std::string text) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t ascii = 0;
+    while (ascii < n && p[ascii] < 0x80) ++ascii;
+    if (ascii == n) return text;
     std::string out;
     out.reserve(n);
     std::size_t i = 0;
@@ -133,7 +139,7 @@ std::vector<std::uint8_t> Package::GetBuffer() const {
     out[1] = static_cast<std::uint8_t>(head >> 8);
     out[2] = static_cast<std::uint8_t>(head >> 16);
     out[3] = static_cast<std::uint8_t>(head >> 24);
-    if (used > 0) std::memcpy(out.data() + kHeaderSize, m_Buffer.Storage().data(), static_cast<std::size_t>(used));
+    if (used > 0) std::memcpy(out.data() + kHeaderSize, m_Buffer.Data().data(), static_cast<std::size_t>(used));
     return out;
 }
 
@@ -156,34 +162,44 @@ void Package::Write(std::int64_t value) {
     m_Buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
 }
 
-const std::uint8_t* Package::Take(int count) {
+void Package::ReadBytes(std::uint8_t* dst, int count) {
     const std::int64_t pos = m_iPosition;
     if (pos < 0 || pos + count > m_Buffer.Capacity())
         throw PackageError("Package " + PackCommandToString(mid) + ": read of " + std::to_string(count) +
                            " bytes at " + std::to_string(pos) + " passes the end of its " +
                            std::to_string(m_Buffer.Capacity()) + "-byte storage");
+    const auto data = m_Buffer.Data();
+    const std::int64_t inUse = std::clamp<std::int64_t>(static_cast<std::int64_t>(data.size()) - pos, 0, count);
+    if (inUse > 0) std::memcpy(dst, data.data() + pos, static_cast<std::size_t>(inUse));
+    if (inUse < count) std::memset(dst + inUse, 0, static_cast<std::size_t>(count - inUse));
     m_iPosition += count;
-    return m_Buffer.Storage().data() + pos;
 }
 
-std::uint8_t Package::ReadByte() { return *Take(1); }
+std::uint8_t Package::ReadByte() {
+    std::uint8_t b;
+    ReadBytes(&b, 1);
+    return b;
+}
 
 std::uint16_t Package::ReadUShort() {
-    const std::uint8_t* p = Take(2);
+    std::uint8_t p[2];
+    ReadBytes(p, 2);
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
 std::int16_t Package::ReadShort() { return static_cast<std::int16_t>(ReadUShort()); }
 
 std::uint32_t Package::ReadUInt() {
-    const std::uint8_t* p = Take(4);
+    std::uint8_t p[4];
+    ReadBytes(p, 4);
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 std::int32_t Package::ReadInt() { return static_cast<std::int32_t>(ReadUInt()); }
 
 std::int64_t Package::ReadLong() {
-    const std::uint8_t* p = Take(8);
+    std::uint8_t p[8];
+    ReadBytes(p, 8);
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
     return static_cast<std::int64_t>(v);
@@ -192,33 +208,36 @@ std::int64_t Package::ReadLong() {
 std::string Package::ReadString() {
     const int start = m_iPosition;
     const int n = ReadUShort();
-    const std::uint8_t* p = nullptr;
+    std::string raw(static_cast<std::size_t>(n), '\0');
     try {
-        p = Take(n);
+        ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
     } catch (...) {
         m_iPosition = start;
         throw;
     }
-    std::size_t b = 0, e = static_cast<std::size_t>(n);
-    while (b < e && p[b] == 0) ++b;
-    while (e > b && p[e - 1] == 0) --e;
-    return DecodeUtf8(p + b, e - b);
+    const auto b = raw.find_first_not_of('\0');
+    if (b == std::string::npos) return {};
+    const auto e = raw.find_last_not_of('\0');
+    if (b > 0 || e + 1 < raw.size()) raw = raw.substr(b, e - b + 1);
+    return DecodeUtf8(std::move(raw));
 }
 
 std::vector<std::uint8_t> Package::ReadByteArray() {
     const int start = m_iPosition;
     const int n = ReadUShort();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
     try {
-        const std::uint8_t* p = Take(n);
-        return std::vector<std::uint8_t>(p, p + n);
+        ReadBytes(out.data(), n);
     } catch (...) {
         m_iPosition = start;
         throw;
     }
+    return out;
 }
 
 double Package::ReadFloat() {
-    const std::uint8_t* p = Take(8);
+    std::uint8_t p[8];
+    ReadBytes(p, 8);
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
     double v;

@@ -103,7 +103,8 @@ public:
     std::vector<std::int32_t> ReadIntLst();
 
 private:
-    const std::uint8_t* Take(int count);
+    // Copies count bytes at the read position (zeros past the bytes in use) and advances; raises past the storage.
+    void ReadBytes(std::uint8_t* dst, int count);
 };
 
 using PackagePtr = std::shared_ptr<Package>;

@@ -252,14 +252,14 @@ TEST_F(PackageTest, StorageGrowsByExactFitAndStaysZeroBeyondUse) {
     b.Clear(3);
     EXPECT_EQ(Bytes(b.Data().begin(), b.Data().end()), (Bytes{0, 0, 1, 2}));
     EXPECT_EQ(b.Capacity(), 7);
-    EXPECT_EQ(b.Storage()[4], 0);
-    EXPECT_EQ(b.Storage()[6], 0);
+    EXPECT_EQ(b.At(4), 0);
+    EXPECT_EQ(b.At(6), 0);
     b.Clear(-1);
     EXPECT_EQ(b.GetDataCount(), 0);
     b.Write(std::uint8_t{9});
     b.Clear(1);
     EXPECT_EQ(b.GetDataCount(), 0);
-    EXPECT_EQ(b.Storage()[0], 0);
+    EXPECT_EQ(b.At(0), 0);
     EXPECT_THROW(b.WriteBuffer(Bytes{1, 2}, 1, 2, true), PackageError);
     EXPECT_THROW(b.WriteBuffer(Bytes{1, 2}, -1, 1, true), PackageError);
 }
@@ -407,4 +407,10 @@ TEST(NetFunctionTest, ReversesBytesOnThisHost) {
     EXPECT_EQ(NetFunction::ntoh(NetFunction::hton(std::int64_t{-5})), -5);
     EXPECT_EQ(NetFunction::hton(std::uint64_t{1}), 0x0100000000000000ull);
     EXPECT_EQ(NetFunction::ntoh(std::uint32_t{0xFF000000u}), 0xFFu);
+}
+
+TEST_F(PackageTest, StorageCopyIsTheBytesInUseThenZerosToTheCapacity) {
+    AutoBuffer b(6);
+    b.Write(std::uint16_t{0x0102});
+    EXPECT_EQ(b.Storage(), (Bytes{1, 2, 0, 0, 0, 0}));
 }
