@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -61,5 +62,14 @@ private:
     T* target_ = nullptr;
     std::shared_ptr<detail::Life> life_;
 };
+
+// Wraps a callback held by someone else (a button, a request, a dispatcher) so that it does nothing once
+// owner is destroyed: engine::WhileAlive(this, [this] { Refresh(); }).
+template <class T, class F>
+auto WhileAlive(T* owner, F fn) {
+    return [ref = Ref<T>(owner), fn = std::move(fn)](auto&&... args) {
+        if (ref) fn(std::forward<decltype(args)>(args)...);
+    };
+}
 
 }  // namespace engine

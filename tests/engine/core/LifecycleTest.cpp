@@ -193,6 +193,16 @@ TEST_F(LifecycleTest, RefReadsNullAfterDestroyAndCallsThroughItAreNoOps) {
     EXPECT_THROW(compRef->gameObject(), engine::NullReference);
 }
 
+TEST_F(LifecycleTest, CallbacksGuardedByTheirOwnerDoNothingOnceItIsDestroyed) {
+    auto* owner = GameObject::Create("owner")->AddComponent<Recorder>(log, "A");
+    int calls = 0;
+    std::function<void(int)> callback = engine::WhileAlive(owner, [&calls](int n) { calls += n; });
+    callback(2);
+    engine::DestroyImmediate(owner->gameObject());
+    callback(5);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(LifecycleTest, DoubleAndDeferredDestroyRunOnDestroyOnce) {
     auto* go = GameObject::Create("a");
     auto* child = GameObject::Create("child", go->transform());
