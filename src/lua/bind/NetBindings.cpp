@@ -66,7 +66,11 @@ BINGO_LUA_BINDING(NetPackage) {
         .Method("Clear", &AutoBuffer::Clear)
         .Method("WriteBuffer", [](AutoBuffer& b, const std::vector<std::uint8_t>& bytes) { b.WriteBuffer(bytes); })
         .Property("m_iDataCount", [](const AutoBuffer& b) { return b.GetDataCount(); })
-        .Property("m_Buffer", [](const AutoBuffer& b) { return b.Storage(); });
+        // The bytes in use (the storage beyond them is zero).
+        .Property("m_Buffer", [](const AutoBuffer& b) {
+            auto d = b.Data();
+            return std::vector<std::uint8_t>(d.begin(), d.end());
+        });
 
     lua::Class<Package>("Package")
         .Constructor<std::int32_t>()
