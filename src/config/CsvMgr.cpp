@@ -113,30 +113,18 @@ void SplitCells(std::string_view line, std::vector<std::string_view>& cells, std
     }
 }
 
-std::string Unescape(std::string_view cell) {
-    if (cell.size() < 3 || std::memchr(cell.data(), '#', cell.size()) == nullptr) return std::string(cell);
-    std::string out;
-    out.reserve(cell.size());
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = cell.find("###", start);
-        if (at == std::string_view::npos) {
-            out.append(cell.substr(start));
-            return out;
-        }
-        out.append(cell.substr(start, at - start));
-        out += ',';
-        start = at + 3;
-    }
-}
-
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult ReadTableFile(const std::string& path, std::string& text, std::string& reason) {
+struct FileBytes {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+ReadResult ReadTableFile(const std::string& path, FileBytes& file, std::string& reason) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return ReadResult::Missing;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!handle) {
         reason = "cannot open " + path + ": " + std::strerror(errno);
         return ReadResult::Failed;
     }
@@ -149,23 +137,13 @@ ReadResult ReadTableFile(const std::string& path, std::string& text, std::string
         reason = path + " is too large (" + std::to_string(size) + " bytes)";
         return ReadResult::Failed;
     }
-    text.resize(static_cast<std::size_t>(size));
-    std::size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file.get());
-    if (got != text.size() || std::ferror(file.get()) != 0) {
+    file.size = static_cast<std::size_t>(size);
+    file.bytes.reset(new char[file.size + 1]);
+    if (file.size > 0 && std::fread(file.bytes.get(), 1, file.size, handle.get()) != file.size) {
         reason = "cannot read " + path;
         return ReadResult::Failed;
     }
-    // The file may have grown since its size was taken: read what is left as well.
-    char extra[4096];
-    std::size_t more;
-    while ((more = std::fread(extra, 1, sizeof extra, file.get())) > 0) {
-        text.append(extra, more);
-        if (text.size() > CsvMgr::kMaxFileBytes) {
-            reason = path + " is too large";
-            return ReadResult::Failed;
-        }
-    }
-    const std::size_t bad = FindInvalidUtf8(text);
+    const std::size_t bad = FindInvalidUtf8(std::string_view(file.bytes.get(), file.size));
     if (bad != std::string_view::npos) {
         reason = path + " is not valid UTF-8 (byte " + std::to_string(bad) + ")";
         return ReadResult::Failed;
@@ -173,11 +151,16 @@ ReadResult ReadTableFile(const std::string& path, std::string& text, std::string
     return ReadResult::Ok;
 }
 
+// Parses txt; cells are written to out, which may be txt's own buffer (unescaping and dropping separators
+// only ever shorten the text, so writing never overtakes reading). out must hold txt.size() bytes and is
+// then owned by the table.
+CsvTablePtr Parse(const std::string& filepath, std::string_view txt, std::unique_ptr<char[]> out);
+
 // Parses the file at path; a missing file returns null (nothing to cache).
 CsvTablePtr ParseFile(const std::string& path, const std::string& logName) {
-    std::string text;
+    FileBytes file;
     std::string reason;
-    switch (ReadTableFile(path, text, reason)) {
+    switch (ReadTableFile(path, file, reason)) {
         case ReadResult::Missing:
             engine::Log::Error(std::string(kMissingFile) + path);
             return nullptr;
@@ -187,7 +170,8 @@ CsvTablePtr ParseFile(const std::string& path, const std::string& logName) {
         case ReadResult::Ok:
             break;
     }
-    return CsvMgr::GetData(logName, text);
+    const std::string_view text(file.bytes.get(), file.size);
+    return Parse(logName, text, std::move(file.bytes));
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -244,31 +228,96 @@ CsvTablePtr CsvMgr::ReadCsv_WithPath(const std::string& filepath) {
 }
 
 CsvTablePtr CsvMgr::GetData(const std::string& filepath, std::string_view txt) {
+    return Parse(filepath, txt, std::unique_ptr<char[]>(new char[txt.size() + 1]));
+}
+
+namespace {
+
+CsvTablePtr Parse(const std::string& filepath, std::string_view txt, std::unique_ptr<char[]> out) {
     std::size_t pos = 0;
     std::string_view line;
     if (!NextLine(txt, pos, line)) {
         engine::Log::Error(filepath + std::string(kEmptyText));
         return EmptyTable();
     }
-    std::vector<std::string_view> cells;
-    SplitCells(line, cells, static_cast<std::size_t>(-1));
-    std::vector<std::string> names(cells.begin(), cells.end());
-    auto header = std::make_shared<const CsvHeader>(std::move(names));
-    if (header->HasRepeatedName()) return EmptyTable();
+    std::vector<std::string_view> names;
+    SplitCells(line, names, static_cast<std::size_t>(-1));
+    auto storage = std::make_shared<CsvTableStorage>(CsvHeader(std::vector<std::string>(names.begin(), names.end())));
+    if (storage->header.HasRepeatedName()) return EmptyTable();
 
-    auto table = std::make_shared<CsvTable>();
-    const std::size_t columns = header->size();
-    while (NextLine(txt, pos, line)) {
-        if (line.front() == ',') continue;
-        SplitCells(line, cells, columns);
-        if (cells.size() < columns) continue;
-        std::vector<std::string> row;
-        row.reserve(columns);
-        for (std::size_t j = 0; j < columns; ++j) row.push_back(Unescape(cells[j]));
-        table->emplace_back(header, std::move(row));
+    const std::size_t columns = storage->header.size();
+    const char* const data = txt.data();
+    const std::size_t n = txt.size();
+    char* const base = out.get();
+    storage->text = std::move(out);
+    std::size_t used = 0;
+    std::vector<std::uint32_t>& ends = storage->cellEnds;
+    std::vector<std::size_t> firstCells;
+
+    // One pass: each row's cells are copied (and unescaped) straight into the block; a short row is rolled
+    // back. A line ends only at CR LF.
+    while (pos < n) {
+        if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n') {  // empty line
+            pos += 2;
+            continue;
+        }
+        const bool skipped = data[pos] == ',';
+        const std::size_t rowUsed = used;
+        const std::size_t rowCells = ends.size();
+        std::size_t taken = 0;
+        bool lineEnded = false;
+        while (!lineEnded) {
+            const std::size_t start = pos;
+            bool hash = false;
+            while (pos < n) {
+                const char c = data[pos];
+                if (c == ',') break;
+                if (c == '\r' && pos + 1 < n && data[pos + 1] == '\n') break;
+                hash |= c == '#';
+                ++pos;
+            }
+            const std::size_t end = pos;
+            if (pos >= n) {
+                lineEnded = true;
+            } else if (data[pos] == ',') {
+                ++pos;
+            } else {
+                pos += 2;
+                lineEnded = true;
+            }
+            if (skipped || taken == columns) continue;  // the rest of this line is not kept
+            if (!hash) {
+                std::memmove(base + used, data + start, end - start);
+                used += end - start;
+            } else {
+                for (std::size_t i = start; i < end;) {
+                    if (data[i] == '#' && i + 2 < end && data[i + 1] == '#' && data[i + 2] == '#') {
+                        base[used++] = ',';
+                        i += 3;
+                    } else {
+                        base[used++] = data[i++];
+                    }
+                }
+            }
+            ends.push_back(static_cast<std::uint32_t>(used));
+            ++taken;
+        }
+        if (skipped) continue;
+        if (taken < columns) {
+            used = rowUsed;
+            ends.resize(rowCells);
+            continue;
+        }
+        firstCells.push_back(rowCells);
     }
+    auto table = std::make_shared<CsvTable>();
+    table->reserve(firstCells.size());
+    std::shared_ptr<const CsvTableStorage> shared = std::move(storage);
+    for (const std::size_t first : firstCells) table->emplace_back(shared, first);
     return table;
 }
+
+}  // namespace
 
 std::vector<std::string> CsvMgr::GetRow(const std::string& line, int cnt) {
     std::vector<std::string> pieces;
@@ -379,7 +428,7 @@ bool CsvMgr::CreateCsvWithFilePath(const CsvTable& table, const std::string& fil
     for (const CsvRow& row : table) {
         CsvRecord record;
         const auto& names = row.header().names();
-        for (std::size_t j = 0; j < names.size(); ++j) record.emplace_back(names[j], row.cells()[j]);
+        for (std::size_t j = 0; j < names.size(); ++j) record.emplace_back(names[j], std::string(row.Cell(j)));
         records.push_back(std::move(record));
     }
     return CreateCsvWithFilePath(records, filePath);

@@ -17,9 +17,9 @@ int CsvHeader::IndexOf(std::string_view name) const {
     return it == index_.end() ? -1 : it->second;
 }
 
-const std::string& CsvRow::At(std::string_view column) const {
-    const std::string* cell = Find(column);
-    if (cell == nullptr) throw std::out_of_range("no column \"" + std::string(column) + "\"");
+std::string_view CsvRow::At(std::string_view column) const {
+    const auto cell = Find(column);
+    if (!cell) throw std::out_of_range("no column \"" + std::string(column) + "\"");
     return *cell;
 }
 

@@ -1,9 +1,12 @@
 // A parsed CSV table: rows in file order, each row a map from column name to cell text in header order.
-// Rows of one table share their header; tables are shared read-only through the CSV cache.
+// The cells of one table live in one shared block (cheap to parse and to keep); a row keeps that block
+// alive, so rows stay valid after the table or its cache entry is gone. Read-only once parsed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,28 +36,42 @@ private:
     bool repeated_ = false;
 };
 
+// The header and every cell of one table: cell texts back to back in text, cell i ending at cellEnds[i].
+struct CsvTableStorage {
+    explicit CsvTableStorage(CsvHeader h) : header(std::move(h)) {}
+    CsvHeader header;
+    std::unique_ptr<char[]> text;
+    std::vector<std::uint32_t> cellEnds;
+};
+
 // One row: exactly one cell per header column.
 class CsvRow {
 public:
-    CsvRow(std::shared_ptr<const CsvHeader> header, std::vector<std::string> cells)
-        : header_(std::move(header)), cells_(std::move(cells)) {}
+    CsvRow(std::shared_ptr<const CsvTableStorage> storage, std::size_t firstCell)
+        : storage_(std::move(storage)), first_(firstCell) {}
 
-    // The cell of the column, or nullptr when the table has no such column.
-    const std::string* Find(std::string_view column) const {
-        const int i = header_->IndexOf(column);
-        return i < 0 ? nullptr : &cells_[static_cast<std::size_t>(i)];
+    // The cell of the column, or none when the table has no such column.
+    std::optional<std::string_view> Find(std::string_view column) const {
+        const int i = storage_->header.IndexOf(column);
+        if (i < 0) return std::nullopt;
+        return Cell(static_cast<std::size_t>(i));
     }
-    bool Has(std::string_view column) const { return header_->IndexOf(column) >= 0; }
+    bool Has(std::string_view column) const { return storage_->header.IndexOf(column) >= 0; }
     // The cell of the column; std::out_of_range when the table has no such column.
-    const std::string& At(std::string_view column) const;
+    std::string_view At(std::string_view column) const;
 
-    std::size_t size() const { return cells_.size(); }
-    const CsvHeader& header() const { return *header_; }
-    const std::vector<std::string>& cells() const { return cells_; }
+    std::size_t size() const { return storage_->header.size(); }
+    const CsvHeader& header() const { return storage_->header; }
+    // Cell j in header order, j < size().
+    std::string_view Cell(std::size_t j) const {
+        const std::size_t i = first_ + j;
+        const std::uint32_t begin = i == 0 ? 0 : storage_->cellEnds[i - 1];
+        return std::string_view(storage_->text.get() + begin, storage_->cellEnds[i] - begin);
+    }
 
 private:
-    std::shared_ptr<const CsvHeader> header_;
-    std::vector<std::string> cells_;
+    std::shared_ptr<const CsvTableStorage> storage_;
+    std::size_t first_;
 };
 
 using CsvTable = std::vector<CsvRow>;

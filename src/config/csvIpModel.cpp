@@ -13,7 +13,7 @@ void csvIpModel::ReadFromCSV(const std::string& path) {
         m->HallIp = row.Text("HallIp");
         m->HallPort = row.Int("HallPort");
         m->iconUrl = row.Text("IconUrl");
-        if (const std::string& ip = row.Text("SocialContactIp"); !ip.empty()) m->SocialContactIp = ip;
+        if (const auto ip = row.Text("SocialContactIp"); !ip.empty()) m->SocialContactIp = std::string(ip);
         if (!row.Text("SocialContactPort").empty()) m->SocialContactPort = row.Int("SocialContactPort");
         m->ChatIp = row.Text("ChatIp");
         m->ChatPort = row.Text("ChatPort");

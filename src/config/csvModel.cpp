@@ -10,9 +10,9 @@ void TableRow::Fail(std::string_view column, std::string_view why) const {
                          std::string(column) + "\": " + std::string(why));
 }
 
-const std::string& TableRow::Text(std::string_view column) const {
-    const std::string* cell = row_.Find(column);
-    if (cell == nullptr) Fail(column, "missing column");
+std::string_view TableRow::Text(std::string_view column) const {
+    const auto cell = row_.Find(column);
+    if (!cell) Fail(column, "missing column");
     return *cell;
 }
 

@@ -28,7 +28,7 @@ public:
     TableRow(const CsvRow& row, std::string_view table, std::size_t index) : row_(row), table_(table), index_(index) {}
 
     bool Has(std::string_view column) const { return row_.Has(column); }
-    const std::string& Text(std::string_view column) const;
+    std::string_view Text(std::string_view column) const;
     int Int(std::string_view column) const;
     float Float(std::string_view column) const;
 

@@ -19,7 +19,7 @@ Rows AsRows(const CsvTable& table) {
     Rows rows;
     for (const auto& row : table) {
         std::vector<std::pair<std::string, std::string>> cells;
-        for (std::size_t j = 0; j < row.size(); ++j) cells.emplace_back(row.header().names()[j], row.cells()[j]);
+        for (std::size_t j = 0; j < row.size(); ++j) cells.emplace_back(row.header().names()[j], std::string(row.Cell(j)));
         rows.push_back(std::move(cells));
     }
     return rows;
@@ -54,6 +54,11 @@ TEST_F(CsvParse, FormatCases) {
         {"header names not unescaped", "I###d,N\r\n1,2\r\n", {{{"I###d", "1"}, {"N", "2"}}}},
         {"names taken as they stand", " Id ,name\r\n1,2\r\n", {{{" Id ", "1"}, {"name", "2"}}}},
         {"hashes: left to right", "A\r\n####,#####,######\r\n", {{{"A", ",#"}}}},
+        {"last line without CR LF, lone CR at the end", "A,B\r\n1,x\r", {{{"A", "1"}, {"B", "x\r"}}}},
+        {"extra cells ignored, a short row between kept rows",
+         "A,B\r\n1,2,3###,4\r\n5\r\n,6,7\r\n8,9",
+         {{{"A", "1"}, {"B", "2"}}, {{"A", "8"}, {"B", "9"}}}},
+        {"one column", "A\r\nx\r\ny", {{{"A", "x"}}, {{"A", "y"}}}},
         {"Chinese text", "Id,名字\r\n1,中文###文本\r\n", {{{"Id", "1"}, {"名字", "中文,文本"}}}},
     };
     for (const auto& c : cases) {
@@ -77,8 +82,20 @@ TEST_F(CsvParse, RowsAreLookedUpByName) {
     ASSERT_EQ(table->size(), 1u);
     const auto& row = table->front();
     EXPECT_EQ(row.At("Name"), "a");
-    EXPECT_EQ(row.Find("Missing"), nullptr);
+    EXPECT_EQ(row.Find("Missing"), std::nullopt);
     EXPECT_THROW(row.At("Missing"), std::out_of_range);
+}
+
+TEST_F(CsvParse, RowsOutliveTheirTableAndCacheEntry) {
+    WriteTable("/config/R.csv", Lines({"Id,Name", "1,kept"}));
+    std::optional<bingo::CsvRow> row;
+    {
+        const auto table = CsvMgr::ReadLocalCsv("/config/R.csv");
+        row = table->front();
+    }
+    CsvMgr::RemoveCached("/config/R.csv");
+    bingo::GameManager::ResetStatics();
+    EXPECT_EQ(row->At("Name"), "kept");
 }
 
 TEST_F(CsvParse, GetRowRejoinsQuotedCells) {
