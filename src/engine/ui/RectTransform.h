@@ -6,7 +6,9 @@
 // position is the anchor reference point P.min + P.size x (anchorMin + (anchorMax - anchorMin) x pivot)
 // plus anchoredPosition. Changing the parent's rectangle moves the children and keeps their anchored
 // positions; writing localPosition directly (a move tween) moves the anchored position with it.
-// Main thread only.
+// A new parent keeps the anchored position when the local position did not change in the move
+// (SetParent(p, false)), and keeps the world position when it did (SetParent(p, true) between parents
+// that are placed differently). Main thread only.
 #pragma once
 
 #include "engine/core/Transform.h"
