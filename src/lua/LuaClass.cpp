@@ -373,6 +373,16 @@ void SetOrderedPairs(lua_State* L, int tableIdx, int keyListIdx) {
     lua_setmetatable(L, tableIdx);
 }
 
+int TracebackHandler(lua_State* L) { return Traceback(L); }
+
+void LogCallError(lua_State* L, std::string_view where) {
+    std::size_t len = 0;
+    const char* m = lua_tolstring(L, -1, &len);
+    std::string message = m ? std::string(m, len) : std::string("(no error message)");
+    lua_pop(L, 1);
+    engine::Log::Write(engine::LogType::Error, "Lua error in " + std::string(where) + ": " + message, message);
+}
+
 bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string_view where) {
     int fnIdx = lua_gettop(L) - nargs;
     lua_pushcfunction(L, Traceback);
@@ -382,12 +392,8 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string_view where
         lua_remove(L, fnIdx);
         return true;
     }
-    std::size_t len = 0;
-    const char* m = lua_tolstring(L, -1, &len);
-    std::string message = m ? std::string(m, len) : std::string("(no error message)");
+    LogCallError(L, where);
     lua_settop(L, fnIdx - 1);
-    std::string line = "Lua error in " + std::string(where) + ": " + message;
-    engine::Log::Write(engine::LogType::Error, line, message);
     return false;
 }
 

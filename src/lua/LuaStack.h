@@ -133,6 +133,10 @@ void SetOrderedPairs(lua_State* L, int tableIdx, int keyListIdx);
 // results stay on the stack.
 bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string_view where);
 std::string FunctionSource(lua_State* L, int idx);  // "chunk:line" of a Lua function, "?" for others
+// The traceback message handler of ProtectedCall, for callers that push it themselves, and the error log
+// of a failed call whose message is at the top of the stack (popped).
+int TracebackHandler(lua_State* L);
+void LogCallError(lua_State* L, std::string_view where);
 
 }  // namespace detail
 
@@ -697,6 +701,8 @@ auto LuaFunction::Call(const A&... args) const {
     detail::CoreOf(L)->DrainPending();
     int top = lua_gettop(L);
     if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 4)) return fail();
+    // The message handler goes first, so that nothing has to be moved under the function.
+    lua_pushcfunction(L, detail::TracebackHandler);
     fn_.Push(L);
     int nargs = static_cast<int>(sizeof...(A));
     if (self_) {
@@ -704,7 +710,11 @@ auto LuaFunction::Call(const A&... args) const {
         ++nargs;
     }
     (lua::Push(L, args), ...);
-    if (!detail::ProtectedCall(L, nargs, std::is_void_v<R> ? 0 : 1, "callback")) {
+    if (lua_pcall(L, nargs, std::is_void_v<R> ? 0 : 1, top + 1) != LUA_OK) {
+        fn_.Push(L);
+        std::string where = "callback " + detail::FunctionSource(L, -1);
+        lua_pop(L, 1);
+        detail::LogCallError(L, where);
         lua_settop(L, top);
         return fail();
     }
