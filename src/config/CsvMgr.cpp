@@ -228,6 +228,10 @@ CsvTablePtr CsvMgr::ReadCsv_WithPath(const std::string& filepath) {
 }
 
 CsvTablePtr CsvMgr::GetData(const std::string& filepath, std::string_view txt) {
+    if (txt.size() > kMaxFileBytes) {
+        engine::Log::Error(std::string(kReadError) + filepath + " is too large (" + std::to_string(txt.size()) + " bytes)");
+        return EmptyTable();
+    }
     return Parse(filepath, txt, std::unique_ptr<char[]>(new char[txt.size() + 1]));
 }
 

@@ -25,7 +25,8 @@ public:
     static CsvTablePtr ReadLocalCsv(const std::string& filepath);
     // Table of the full path filepath, used unchanged; the cache is neither read nor filled.
     static CsvTablePtr ReadCsv_WithPath(const std::string& filepath);
-    // Parses text already in memory; filepath serves only in the log line of an empty text.
+    // Parses text already in memory; filepath serves only in the log lines. A text over kMaxFileBytes is
+    // refused with a logged error (empty table).
     static CsvTablePtr GetData(const std::string& filepath, std::string_view txt);
     // Splits one line at ',' and re-joins the pieces of a double-quoted cell that held commas (quotes kept).
     static std::vector<std::string> GetRow(const std::string& line, int cnt);
@@ -43,7 +44,7 @@ public:
     // Holders of the old table keep it. True when there was an entry.
     static bool RemoveCached(const std::string& filepath);
 
-    // Largest table file read (bytes); a bigger file is a read failure.
+    // Largest table read (bytes); a bigger file is a read failure. Keeps cell offsets within 32 bits.
     static constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
 };
 
