@@ -16,12 +16,18 @@ void AutoBuffer::Reserve(std::size_t count) {
     m_iCapacity = static_cast<int>(used + count);
 }
 
+void AutoBuffer::Grow(std::size_t count) {
+    const std::size_t need = static_cast<std::size_t>(m_iDataCount) + count;
+    if (m_Buffer.size() >= need) return;
+    // The held bytes grow geometrically; the storage's capacity above is still the exact-fit number.
+    m_Buffer.resize(std::max({need, m_Buffer.size() * 2, std::size_t{64}}));
+}
+
 void AutoBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     Reserve(count);
-    // Most messages are small: one allocation covers a typical one.
-    if (m_Buffer.capacity() == 0) m_Buffer.reserve(std::max<std::size_t>(count, std::min<std::size_t>(static_cast<std::size_t>(m_iCapacity), 256)));
-    m_Buffer.insert(m_Buffer.end(), bytes, bytes + count);
+    Grow(count);
+    std::memcpy(m_Buffer.data() + m_iDataCount, bytes, count);
     m_iDataCount += static_cast<int>(count);
 }
 
@@ -35,7 +41,9 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer, int offset, i
         return;
     }
     Reserve(static_cast<std::size_t>(count));
-    m_Buffer.insert(m_Buffer.begin(), buffer.begin() + offset, buffer.begin() + offset + count);
+    Grow(static_cast<std::size_t>(count));
+    std::memmove(m_Buffer.data() + count, m_Buffer.data(), static_cast<std::size_t>(m_iDataCount));
+    std::memcpy(m_Buffer.data(), buffer.data() + offset, static_cast<std::size_t>(count));
     m_iDataCount += count;
 }
 
@@ -45,12 +53,11 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer) {
 
 void AutoBuffer::Clear(int count) {
     if (count < 0 || count >= m_iDataCount) {
-        m_Buffer.clear();
         m_iDataCount = 0;
         return;
     }
     // What is left moves to the front; the storage past it reads as zeros again.
-    m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + count);
+    std::memmove(m_Buffer.data(), m_Buffer.data() + count, static_cast<std::size_t>(m_iDataCount - count));
     m_iDataCount -= count;
 }
 

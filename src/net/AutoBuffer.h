@@ -33,7 +33,7 @@ public:
     std::uint8_t At(int index) const { return index < m_iDataCount ? m_Buffer[static_cast<std::size_t>(index)] : 0; }
     // A copy of the whole storage: the bytes in use, then zeros up to the capacity.
     std::vector<std::uint8_t> Storage() const {
-        std::vector<std::uint8_t> all(m_Buffer.begin(), m_Buffer.end());
+        std::vector<std::uint8_t> all(m_Buffer.begin(), m_Buffer.begin() + m_iDataCount);
         all.resize(static_cast<std::size_t>(m_iCapacity), 0);
         return all;
     }
@@ -68,9 +68,11 @@ public:
 private:
     void Append(const std::uint8_t* bytes, std::size_t count);
     void Reserve(std::size_t count);
+    void Grow(std::size_t count);
 
-    // The bytes in use. The storage's capacity is kept as a number: the zero bytes past the ones in use
-    // read as zeros without being held, so a queued package costs its size, not its capacity.
+    // Holds the bytes in use (its tail past m_iDataCount is scratch, never read). The storage's capacity is
+    // kept as a number: the zero bytes past the ones in use read as zeros without being held, so a queued
+    // package costs about its size, not its capacity.
     std::vector<std::uint8_t> m_Buffer;
     int m_iDataCount = 0;
     int m_iCapacity = 0;

@@ -174,6 +174,17 @@ void NetBase::ReceiveStep(const Snapshot& s) {
 
 bool NetBase::CutFrames() {
     int at = 0;
+    std::vector<PackagePtr> cut;
+    // Whatever was cut is queued in one go, also when a bad header follows it.
+    struct Flush {
+        NetBase& net;
+        std::vector<PackagePtr>& cut;
+        ~Flush() {
+            if (cut.empty()) return;
+            std::lock_guard lock(net.queueMutex_);
+            for (auto& p : cut) net.packQueue.push_back(std::move(p));
+        }
+    } flush{*this, cut};
     while (cacheBuffLen - at >= Package::kHeaderSize) {
         const std::uint8_t* h = cacheBuff.data() + at;
         const std::uint32_t head = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
@@ -194,7 +205,7 @@ bool NetBase::CutFrames() {
         auto pack = std::make_shared<Package>(frame, frameLength);
         pack->netType = NetType.load();
         if (pack->msgid == PackCommand::SC_Heart) Player::ResetHeartTime();
-        PushPackage(std::move(pack));
+        cut.push_back(std::move(pack));
         at += frameLength;
     }
     if (at > 0) {

@@ -164,6 +164,11 @@ void Package::Write(std::int64_t value) {
 
 void Package::ReadBytes(std::uint8_t* dst, int count) {
     const std::int64_t pos = m_iPosition;
+    if (pos >= 0 && pos + count <= m_Buffer.GetDataCount()) {  // the usual case: inside the message
+        std::memcpy(dst, m_Buffer.Data().data() + pos, static_cast<std::size_t>(count));
+        m_iPosition += count;
+        return;
+    }
     if (pos < 0 || pos + count > m_Buffer.Capacity())
         throw PackageError("Package " + PackCommandToString(mid) + ": read of " + std::to_string(count) +
                            " bytes at " + std::to_string(pos) + " passes the end of its " +
