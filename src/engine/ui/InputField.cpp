@@ -30,7 +30,7 @@ std::size_t CharacterCount(const std::string& text) { return SplitCharacters(tex
 
 }  // namespace
 
-InputField::InputField() = default;
+InputField::InputField() { SetReceivesUpdates(true); }
 
 InputField::InputField(const InputField& other)
     : Cloneable<InputField, Selectable>(other),
@@ -42,7 +42,9 @@ InputField::InputField(const InputField& other)
       asteriskChar(other.asteriskChar),
       readOnly(other.readOnly),
       onValidateInput(other.onValidateInput),
-      text_(other.text_) {}
+      text_(other.text_) {
+    SetReceivesUpdates(true);
+}
 
 void InputField::Set(std::string text, bool notify) {
     if (characterLimit > 0) {
