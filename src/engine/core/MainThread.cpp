@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -17,7 +18,7 @@ namespace {
 struct PostQueue {
     std::mutex mutex;
     std::vector<std::function<void()>> pending;
-    std::thread::id mainId = std::this_thread::get_id();
+    std::atomic<std::thread::id> mainId{std::this_thread::get_id()};
 };
 
 PostQueue& Posts() {
@@ -136,16 +137,10 @@ void MainThread::Drain() {
 }
 
 bool MainThread::IsMainThread() {
-    auto& q = Posts();
-    std::lock_guard lock(q.mutex);
-    return q.mainId == std::this_thread::get_id();
+    return Posts().mainId.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-void MainThread::BindToCurrentThread() {
-    auto& q = Posts();
-    std::lock_guard lock(q.mutex);
-    q.mainId = std::this_thread::get_id();
-}
+void MainThread::BindToCurrentThread() { Posts().mainId = std::this_thread::get_id(); }
 
 void MainThread::ResetStatics() {
     auto& q = Posts();
