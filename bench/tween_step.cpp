@@ -54,11 +54,9 @@ void BM_TweenFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (int frame = 0; frame < 300; ++frame) engine::Engine::Step(1.0f / 30);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 300,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::OneK::kIs1000);
-    state.counters["us_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 300 * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per frame, printed with its prefix ("126us").
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 300,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["tweens"] = engine::Tweens::liveTweens();
     state.counters["sequences"] = engine::Tweens::liveSequences();
     benchmark::DoNotOptimize(callbacks);
@@ -73,8 +71,8 @@ void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (int frame = 0; frame < 300; ++frame) engine::Engine::Step(1.0f / 30);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 300 * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 300,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
