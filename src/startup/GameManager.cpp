@@ -169,6 +169,45 @@ void GameManager::DeleteLocalNextVersionImage(int n) {
     }
 }
 
-void GameManager::ResetStatics() { AllCsvDic.clear(); }
+void GameManager::ResetStatics() {
+    AllCsvDic.clear();
+    Instance = nullptr;
+    HostUrl.clear();
+    GameNetStatu = bingo::GameNetStatu::NetOk;
+    hasInitGame = false;
+    NetHasDisreconnecFromEngine = false;
+    hallHolidayId = -1;
+    lastLuaGCTime = 0;
+    downLuaScriptDict.clear();
+    IsEidtModel = false;
+    IsShowTestEditBtns = true;
+    hallEntryIdArr.clear();
+    hallEntryModelArr.clear();
+    hallLimitedTimeActiveDic.clear();
+    GameSceneAB.reset();
+    ApkBuildVersionCode = 210018;
+    UploadGameTime = {};
+    chatLoginName.clear();
+    chatLoginPwd = {};
+    FB_AccessToken.reset();
+    IsOpenAutoGameRecord = false;
+    AddBallTime_ForRecordTest = -1;
+    IsOpen_RecordCommonAwardCardInfo = false;
+    iOS_AppStoreId.clear();
+    HasSmallVersionHotUpdate = false;
+    NextRefreshTime = 0;
+    isFirebaseInitialized = false;
+    hasReceivedPushToken = false;
+    DynamicLinkArr.clear();
+    HasDynamicLinkArrAllSendOver = false;
+    lastRefreshPassTime_ = 0;
+    eventTrackingReady_ = false;
+    for (auto& slot : ProgressViewSlots()) {
+        slot.instanceExists = nullptr;
+        slot.created = nullptr;
+        slot.loggedMissing = false;
+    }
+    AppServices::ResetStatics();
+}
 
 }  // namespace bingo

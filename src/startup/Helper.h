@@ -1,13 +1,21 @@
-// Static file utilities of the shell: file lists, copies and deletions, file hashes, the free disk space and
-// two text helpers. All calls on the main thread.
+// Utilities of the shell: file lists, copies and deletions, file hashes, the free disk space, two text
+// helpers, the current language's fonts, and the pop-open and press tweens. All calls on the main thread.
 #pragma once
 
+#include "engine/tween/Tween.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class Font;
+class GameObject;
+}  // namespace engine
 
 namespace bingo {
 
@@ -45,6 +53,30 @@ public:
     static std::string UpFirst(std::string_view text);
     // Splits at every two-character sequence backslash + 'n' (not at line breaks), empty parts included.
     static std::vector<std::string> SplitStringWithChangeLine(std::string_view text);
+
+    // The asset fontName of the current language's font bundle; none before a language is chosen or when
+    // the bundle or the font is missing (logged by the loader).
+    static std::shared_ptr<engine::Font> LoadFont(const std::string& fontName);
+
+    // Pop-open tween: the scale jumps to 0.3 and grows uniformly back to the object's x scale in 0.7 s,
+    // elastic-out (amplitude 1.7). A null object is ignored (inactive handle).
+    static void UIOpenTweener(engine::GameObject* go);
+    static engine::Tween UIOpenTweenerWithReturn(engine::GameObject* go);
+    // The same, ending at the former x scale with useOldScale, else at 1.
+    static engine::Tween UIOpenTweenerWithReturn(engine::GameObject* go, bool useOldScale);
+
+    // Press bounce of this instance: ignored within 0.3 s of real time of its last accepted press; else the
+    // scale grows by 0.2 on x and y (shrinks where negative) in 0.1 s and comes back in 0.1 s, bounce-out.
+    void ButtonClickTweener(engine::GameObject* go);
+    // The same, also ignored while any guarded bounce of the application runs (isReadToClickBig false).
+    // The flag comes back when the bounce completes, is killed, or its object is destroyed.
+    void ButtonClickTweenerWithSeq(engine::GameObject* go);
+
+    static constexpr float kPressDebounceSeconds = 0.3f;
+    float lastClick = 0;   // real time of the last accepted press, ButtonClickTweener
+    float lastClick2 = 0;  // the same for ButtonClickTweenerWithSeq
+    static inline bool isReadToClickBig = true;
+    static void ResetStatics() { isReadToClickBig = true; }
 };
 
 }  // namespace bingo

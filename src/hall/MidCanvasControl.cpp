@@ -1,0 +1,138 @@
+// The popup queue of the mid canvas.
+#include "hall/MidCanvasControl.h"
+
+#include "engine/assets/ViewTemplate.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "startup/AppServices.h"
+#include "startup/BundleAssets.h"
+#include "startup/GameManager.h"
+#include "startup/Helper.h"
+
+#include <algorithm>
+
+namespace bingo {
+
+void MidCanvasControl::Awake() {
+    if (Instance && Instance.get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void MidCanvasControl::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+PushModelPtr MidCanvasControl::AddPush(ABName abname, const std::string& localPath, const std::string& prefabName,
+                                       std::int32_t msgId, PackagePtr pack, std::function<void()> doSth,
+                                       bool insertToFirst, bool showBlackBgAlph, std::int32_t type,
+                                       bool isClearBgBeforeShow) {
+    engine::Log::Info("AddPush ------" + localPath + " --  " + prefabName);
+    auto model = std::make_shared<PushModel>();
+    model->abName = abname;
+    model->localPath = localPath;
+    model->prefabName = prefabName;
+    model->type = type;
+    model->showBlackBgAlph = showBlackBgAlph;
+    model->clearBgBeforeShow = isClearBgBeforeShow;
+    if (doSth) model->doLocalPush = std::move(doSth);
+    if (msgId > 0 && pack) {
+        model->msgId = msgId;
+        model->pack = std::move(pack);
+    }
+    if (insertToFirst) pushPrefabArr.insert(pushPrefabArr.begin(), model);
+    else pushPrefabArr.push_back(model);
+    if (pushPrefabArr.size() > 1) SortPushPrefabArr();
+    return model;
+}
+
+void MidCanvasControl::SortPushPrefabArr() {
+    std::sort(pushPrefabArr.begin(), pushPrefabArr.end(),
+              [](const PushModelPtr& a, const PushModelPtr& b) { return a->type < b->type; });
+}
+
+void MidCanvasControl::ClearBlackBg() {
+    engine::GameObject* bg = blackBg.get();
+    if (!bg) return;
+    for (int i = 0, n = bg->childCount(); i < n; ++i) engine::Destroy(bg->GetChild(i));
+}
+
+void MidCanvasControl::ShowPush() {
+    while (true) {
+        ClearBlackBg();
+        if (pushPrefabArr.empty()) {
+            if (auto* bg = blackBg.get()) bg->SetActive(false);
+            return;
+        }
+        PushModelPtr model = pushPrefabArr.front();
+        pushPrefabArr.erase(pushPrefabArr.begin());
+        if (AppServices::IsAbPathInDownloadQuene && AppServices::IsAbPathInDownloadQuene(model->localPath)) {
+            engine::Log::Error("153行 ShowPush()  Ab包 " + model->localPath + " 正在下载中，跳过该ab包，弹下一个界面");
+            continue;
+        }
+        Show(model);
+        return;
+    }
+}
+
+void MidCanvasControl::Show(const PushModelPtr& model) {
+    if (!model) return;
+    try {
+        if (model->IsShowClickAudio) {
+            if (auto* gm = GameManager::Instance.get()) gm->PlayHallAudio(1, "Click_effect", false, 1.0f);
+        }
+        if (auto* bg = blackBg.get()) {
+            if (auto* image = bg->GetComponent<engine::Image>()) {
+                image->SetColor(model->showBlackBgAlph ? engine::Color(0, 0, 0, 210.0f / 255.0f)
+                                                       : engine::Color(0, 0, 0, 0));
+            }
+        }
+        if (model->doLocalPush) {
+            model->doLocalPush();
+            return;
+        }
+        ShowTemplate(model);
+    } catch (const std::exception& e) {
+        engine::Log::Error("MidCanvasShowError MidCanvasControl_Line_317 " + model->localPath + " " +
+                           model->prefabName + ": " + e.what());
+    }
+}
+
+void MidCanvasControl::ShowTemplate(const PushModelPtr& model) {
+    const bool wasRegistered = static_cast<bool>(ABManager::GetABWithPath(model->localPath));
+    auto view = BundleAssets::Load<engine::ViewTemplate>(model->localPath, model->prefabName);
+    if (!view) {
+        CloseAndShowNext();
+        return;
+    }
+    engine::GameObject* bg = blackBg.get();
+    if (bg) bg->SetActive(true);
+    if (wasRegistered) engine::Log::Info("model.prefabName:" + model->prefabName + "  model.localPath:" + model->localPath);
+    engine::GameObject* go = engine::Instantiate(view, bg ? bg->transform() : nullptr);
+    if (go) Helper::UIOpenTweener(go);
+    if (wasRegistered && model->msgId == static_cast<std::int32_t>(PackCommand::SC_GetRankAward) && model->pack) {
+        model->pack->Reset();
+        model->pack->msgid = PackCommand::CC_PushRankAward;
+        AppServices::PushLocalOnHall(model->pack);
+    }
+}
+
+void MidCanvasControl::CloseAndShowNext() {
+    if (pushPrefabArr.empty()) {
+        DestroyAllAndHidden();
+        return;
+    }
+    if (pushPrefabArr.front()->clearBgBeforeShow) ClearBlackBg();
+    ShowPush();
+}
+
+void MidCanvasControl::DestroyAllAndHidden() {
+    ClearBlackBg();
+    if (auto* bg = blackBg.get()) bg->SetActive(false);
+}
+
+}  // namespace bingo
