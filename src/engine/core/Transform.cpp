@@ -42,6 +42,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Log::Error("SetParent: '" + go->name() + "' can't become a child of itself or of one of its descendants");
         return;
     }
+    OnBeforeParentChange();
     const Vector3 worldPosition = position();
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
@@ -66,7 +67,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
                        SafeDivide(worldScale.z, parentScale.z)};
     }
-    OnParentChanged();
+    OnParentChanged(worldPositionStays);
     World::UpdateHierarchyActivity(go);
 }
 

@@ -6,7 +6,7 @@
 // derived transform; obj->ReplaceTransform<RectTransform>() swaps the transform of an existing object,
 // keeping its parent, children, sibling place and local values (Refs to the old transform read null).
 // A derived transform derives from Cloneable<Derived, Transform> so that Instantiate copies it, and may
-// override OnParentChanged to recompute what depends on its parent.
+// override OnBeforeParentChange and OnParentChanged to recompute what depends on its parent.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -65,8 +65,13 @@ public:
     void Dump(std::ostream& out) const override;
 
 protected:
-    // After the parent changed (also when moved to or from the root).
-    virtual void OnParentChanged() {}
+    // Before a SetParent that will move this transform, while the old parent is still in place (its world
+    // values are read right after).
+    virtual void OnBeforeParentChange() {}
+    // After the parent changed (also when moved to or from the root); worldPositionStays as given to
+    // SetParent: true when the world position, rotation and scale were kept, false when the local values
+    // were.
+    virtual void OnParentChanged(bool worldPositionStays) { (void)worldPositionStays; }
     // Takes over the hierarchy place and local values of the transform it replaces.
     virtual void AdoptFrom(Transform& old);
 

@@ -188,10 +188,26 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
     return corners;
 }
 
-void RectTransform::OnParentChanged() {
-    // Kept anchored position (local position unchanged by the move) or kept world position (the local
-    // position changed): Refresh tells them apart.
-    RefreshSubtree();
+void RectTransform::OnBeforeParentChange() {
+    // The world values read for the move and the anchored position kept by it must both be up to date
+    // (a fresh object or a direct local write not reconciled yet).
+    ForceUpdateRectTransforms();
+}
+
+void RectTransform::OnParentChanged(bool worldPositionStays) {
+    if (worldPositionStays) {
+        // The local position was set to keep the world place: it is the truth in the new parent.
+        const Rect pr = ParentRect();
+        const Vector3 local = localPosition();
+        anchoredPosition_ = Vector2{local.x, local.y} - AnchorReference(pr);
+        syncedLocal_ = local;
+        syncedParentRect_ = pr;
+        synced_ = true;
+    } else {
+        WriteLocal();
+    }
+    // Stretched children see a new rectangle when this one's size follows the new parent.
+    RefreshChildren();
 }
 
 void RectTransform::AdoptFrom(Transform& old) {

@@ -6,9 +6,9 @@
 // position is the anchor reference point P.min + P.size x (anchorMin + (anchorMax - anchorMin) x pivot)
 // plus anchoredPosition. Changing the parent's rectangle moves the children and keeps their anchored
 // positions; writing localPosition directly (a move tween) moves the anchored position with it.
-// A new parent keeps the anchored position when the local position did not change in the move
-// (SetParent(p, false)), and keeps the world position when it did (SetParent(p, true) between parents
-// that are placed differently). Main thread only.
+// SetParent(p, true) keeps the world position (the anchored position is derived anew in the new parent's
+// rectangle); SetParent(p, false) keeps the anchored position (the local position follows the new parent's
+// rectangle). Anchors, pivot and size delta stay as they are either way. Main thread only.
 #pragma once
 
 #include "engine/core/Transform.h"
@@ -83,7 +83,8 @@ public:
     void Dump(std::ostream& out) const override;
 
 protected:
-    void OnParentChanged() override;
+    void OnBeforeParentChange() override;
+    void OnParentChanged(bool worldPositionStays) override;
     void AdoptFrom(Transform& old) override;
 
 private:

@@ -28,9 +28,13 @@ class WideTransform : public engine::Cloneable<WideTransform, engine::Transform>
 public:
     float width = 0;
     int parentChanges = 0;
+    bool lastWorldPositionStays = false;
 
 protected:
-    void OnParentChanged() override { ++parentChanges; }
+    void OnParentChanged(bool worldPositionStays) override {
+        ++parentChanges;
+        lastWorldPositionStays = worldPositionStays;
+    }
 };
 
 TEST_F(HierarchyTest, FindByNamePathIndexAndActiveDescendants) {
@@ -215,6 +219,12 @@ TEST_F(HierarchyTest, DerivedTransformsReplaceTheBaseOneAndSurviveCopies) {
 
     wide->SetParent(nullptr);
     EXPECT_EQ(wide->parentChanges, 1);
+    EXPECT_TRUE(wide->lastWorldPositionStays);
+    wide->SetParent(ui->transform(), false);
+    EXPECT_EQ(wide->parentChanges, 2);
+    EXPECT_FALSE(wide->lastWorldPositionStays);
+    wide->SetParent(ui->transform(), true);  // no move: no notice
+    EXPECT_EQ(wide->parentChanges, 2);
 }
 
 TEST_F(HierarchyTest, DumpShowsNamesFlagsAndComponents) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using engine::GameObject;
@@ -129,6 +131,89 @@ TEST_F(RectTransformTest, ReparentingKeepsTheAnchoredPositionUnlessTheWorldPosit
     rt->SetParent(parent, true);
     ExpectNear(rt->position(), world);
     EXPECT_EQ(rt->anchoredPosition(), (Vector2{132, 33}));
+}
+
+// SetParent(p, true) keeps the world position and derives the anchored position anew; SetParent(p, false)
+// keeps the anchored position. "Twin" sits exactly where "Parent" sits (origin, no rotation, unit scale)
+// with another rectangle, so only the kept value tells the two apart.
+TEST_F(RectTransformTest, SetParentKeepsTheWorldOrTheAnchoredPositionAsAsked) {
+    RectTransform* twin = Make("Twin", nullptr);  // 400 x 300, its rectangle up and right of its origin
+    twin->SetSizeDelta({400, 300});
+    twin->SetPivot({0, 0});
+    RectTransform* same = Make("Same", nullptr);  // like Parent in every way
+    same->SetSizeDelta({200, 100});
+    RectTransform* far = Make("Far", nullptr);
+    far->SetSizeDelta({50, 50});
+    far->SetPosition({100, 0, 0});
+    far->SetLocalScale({2, 2, 1});
+
+    // In the lower-left corner of Parent, anchored at (7, 8): local and world (-93, -42).
+    auto corner = [&](engine::Transform* under) {
+        RectTransform* rt = Make("Child", under);
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetSizeDelta({10, 10});
+        rt->SetAnchoredPosition({7, 8});
+        return rt;
+    };
+    struct Case {
+        const char* what;
+        std::function<RectTransform*()> make;
+        RectTransform* to;
+        bool worldPositionStays;
+        Vector2 anchored;
+        Vector3 world;
+    };
+    const Case cases[] = {
+        {"world stays, identically placed parent", [&] { return corner(parent); }, twin, true, {-93, -42}, {-93, -42, 0}},
+        {"anchored stays, identically placed parent", [&] { return corner(parent); }, twin, false, {7, 8}, {7, 8, 0}},
+        {"world stays, identical parent", [&] { return corner(parent); }, same, true, {7, 8}, {-93, -42, 0}},
+        {"anchored stays, identical parent", [&] { return corner(parent); }, same, false, {7, 8}, {-93, -42, 0}},
+        // Far's lower-left corner is local (-25, -25); the world point (-93, -42) is local (-96.5, -21).
+        {"world stays, parent placed elsewhere", [&] { return corner(parent); }, far, true, {-71.5f, 4}, {-93, -42, 0}},
+        {"anchored stays, parent placed elsewhere", [&] { return corner(parent); }, far, false, {7, 8}, {64, -34, 0}},
+        {"world stays, to the root", [&] { return corner(parent); }, nullptr, true, {-93, -42}, {-93, -42, 0}},
+        {"anchored stays, to the root", [&] { return corner(parent); }, nullptr, false, {7, 8}, {7, 8, 0}},
+        // A direct local write (a move tween) not read back yet counts as the anchored position it makes.
+        {"anchored stays after a direct local write",
+         [&] {
+             RectTransform* rt = corner(parent);
+             rt->SetLocalPosition({-90, -40, 0});
+             return rt;
+         },
+         twin, false, {10, 10}, {10, 10, 0}},
+        // Never laid out yet: centred in Twin, so at (200, 150) in the world.
+        {"world stays, fresh object", [&] { return Make("Fresh", twin); }, parent, true, {200, 150}, {200, 150, 0}},
+        {"anchored stays, fresh object", [&] { return Make("Fresh", twin); }, parent, false, {0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RectTransform* rt = c.make();
+        const Vector2 size = rt->sizeDelta();
+        rt->SetParent(c.to, c.worldPositionStays);
+        ASSERT_EQ(rt->parent(), c.to);
+        ExpectNear(rt->anchoredPosition3D(), {c.anchored.x, c.anchored.y, 0});
+        ExpectNear(rt->position(), c.world);
+        EXPECT_EQ(rt->sizeDelta(), size);
+        engine::DestroyImmediate(rt->gameObject());
+    }
+}
+
+TEST_F(RectTransformTest, StretchedChildrenFollowTheirParentsNewRectangle) {
+    RectTransform* wide = Make("Wide", nullptr);
+    wide->SetSizeDelta({400, 300});
+    RectTransform* panel = Make("Panel", parent);  // fills its parent
+    panel->SetAnchorMin({0, 0});
+    panel->SetAnchorMax({1, 1});
+    panel->SetSizeDelta({0, 0});
+    RectTransform* badge = Make("Badge", panel);  // in the panel's upper-right corner
+    badge->SetAnchorMin({1, 1});
+    badge->SetAnchorMax({1, 1});
+    badge->SetAnchoredPosition({-5, -5});
+    panel->SetParent(wide, false);
+    EXPECT_EQ(panel->rect().size(), (Vector2{400, 300}));
+    EXPECT_EQ(badge->anchoredPosition(), (Vector2{-5, -5}));
+    ExpectNear(badge->position(), {195, 145, 0});
 }
 
 TEST_F(RectTransformTest, OffsetsAndEdgeInsets) {
