@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "startup/GameManager.h"
 
 #include <filesystem>
 #include <ostream>
@@ -16,8 +17,9 @@
 namespace bingo {
 
 void RegisterClientScenes() {
-    // The start-up scene; its loading screen is built by the start-up code.
-    engine::SceneManager::RegisterScene("BeforeLoad", [] {});
+    // The start-up scene; its loading screen is built by the start-up code. It holds the application object,
+    // which survives every later scene (a copy made on a later visit destroys itself).
+    engine::SceneManager::RegisterScene("BeforeLoad", [] { GameManager::CreateApplicationObject(); });
 }
 
 int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -104,6 +104,10 @@ public:
     std::function<void()> TouristFaceBookLoginSuccessCallBack;
     engine::Ref<engine::Text> TestText;
 
+    // Creates the application object as the start-up scene holds it: a scene object named "GameManager"
+    // with the four channel audio sources and the component. A second one destroys itself.
+    static GameManager* CreateApplicationObject();
+
     // --- Operations.
     // Registers the main module loader with the interpreter; run once, at the creation of the one instance.
     void Init();
