@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
+#include "engine/ui/UiTemplateTypes.h"
 
 #include <algorithm>
 #include <map>
@@ -159,6 +160,7 @@ bool AssetTypes::Register(const std::string& type, std::vector<std::string> exte
 }
 
 const AssetLoader* AssetTypes::Find(const std::string& type) {
+    RegisterUiTemplateTypes();
     for (const auto& e : Types()) {
         if (e.type == type) return &e.loader;
     }
@@ -166,6 +168,7 @@ const AssetLoader* AssetTypes::Find(const std::string& type) {
 }
 
 std::string AssetTypes::ExtensionOf(const std::string& fileName) {
+    RegisterUiTemplateTypes();
     std::string best;
     for (const auto& e : Types()) {
         for (const auto& ext : e.extensions) {
@@ -186,6 +189,7 @@ std::vector<std::string> AssetTypes::TypesForFile(const std::string& fileName) {
 }
 
 const std::vector<std::string>& AssetTypes::ExtensionsOf(const std::string& type) {
+    RegisterUiTemplateTypes();
     static const std::vector<std::string> none;
     for (const auto& e : Types()) {
         if (e.type == type) return e.extensions;

@@ -1,36 +1,52 @@
 // The registry of component types by name for view templates: how to add a component of a type to an
-// object and how to set each of its fields from JSON. Every component author registers its own type from
-// its own .cpp file, next to the class, e.g. in Image.cpp:
-//   namespace {
-//   const bool kRegistered = engine::ComponentTypes::Define<Image>("Image", [](auto& t) {
+// object and how to set each of its fields from JSON. A component author registers a type next to the
+// class, from its own .cpp file or from the one registration file of its folder, e.g.
+//   engine::ComponentTypes::Define<Image>("Image", [](auto& t) {
 //       t.template Field<float>("fillAmount", [](Image& c, float v) { c.SetFillAmount(v); });
 //       t.template Field<std::shared_ptr<engine::Sprite>>("sprite", [](Image& c, auto s) { c.SetSprite(s); });
+//       t.template Enum<Image::Type>("type", {{"Simple", Image::Type::Simple}, ...}, &Image::type);
+//       t.template Reference<Graphic>("targetGraphic", [](Button& c, Graphic* g) { c.targetGraphic = g; });
 //   });
-//   }
+// The engine's own UI and media types are registered by RegisterUiTemplateTypes (engine/ui), which the
+// registries call on first use, so that no static-library link order can drop them.
 // A transform type (RectTransform) registers with DefineTransform and replaces the object's transform.
+// Fields are set in the order the type declares them, whatever their order in the template.
 // Main thread only.
 #pragma once
 
 #include "engine/assets/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
-// What field setters may use while a template is built: assets of the template's own bundle.
+// What field setters may use while a template is built: assets of the template's own bundle, and a list
+// of steps run once the whole tree stands (references to other objects of the tree), before it wakes.
 struct TemplateContext {
     std::string templateName;
     std::function<AssetPtr(const std::string& name, const std::string& type)> loadAsset;
+    GameObject* root = nullptr;
+    std::vector<std::function<void()>>* afterBuild = nullptr;
 };
+
+// The object at a template path, from the object from: "" or "." is from itself, "a/b" a descendant,
+// ".." its parent, and a leading "/" starts at root ("/" alone is root). Never above root; null when
+// there is no such object.
+GameObject* FindTemplateObject(GameObject* from, GameObject* root, const std::string& path);
 
 namespace detail {
 // JSON to field values: bool, int, float, double, string, Vector2 ([x, y]), Vector3 ([x, y, z] or
@@ -49,25 +65,100 @@ public:
         bool isTransform = false;
         std::function<Component*(GameObject&)> add;
         std::map<std::string, FieldSetter> fields;
+        std::vector<std::string> fieldOrder;  // declaration order: the order fields are set in
     };
 
     template <class T>
     class Fields {
     public:
         explicit Fields(Type& type) : type_(type) {}
-        template <class V>
-        Fields& Field(const std::string& name, std::function<void(T&, V)> set) {
-            type_.fields[name] = [set, name](Component& c, const nlohmann::json& v, const TemplateContext& ctx) {
-                auto value = detail::FromJson<V>(v, ctx);
-                if (!value) return false;
-                set(static_cast<T&>(c), std::move(*value));
-                return true;
+
+        // A setter given the raw JSON value; false means the value does not fit (logged by the builder).
+        Fields& Custom(const std::string& name,
+                       std::function<bool(T&, const nlohmann::json&, const TemplateContext&)> set) {
+            if (type_.fields.count(name) == 0) type_.fieldOrder.push_back(name);
+            type_.fields[name] = [set](Component& c, const nlohmann::json& v, const TemplateContext& ctx) {
+                return set(static_cast<T&>(c), v, ctx);
             };
             return *this;
         }
         template <class V>
+        Fields& Field(const std::string& name, std::function<void(T&, V)> set) {
+            return Custom(name, [set](T& c, const nlohmann::json& v, const TemplateContext& ctx) {
+                auto value = detail::FromJson<V>(v, ctx);
+                if (!value) return false;
+                set(c, std::move(*value));
+                return true;
+            });
+        }
+        template <class V>
         Fields& Member(const std::string& name, V T::*member) {
             return Field<V>(name, [member](T& c, V v) { c.*member = std::move(v); });
+        }
+
+        // An enumeration by value name ("Filled"), or by its number when that is one of the names' values.
+        template <class E>
+        Fields& Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> names,
+                     std::function<void(T&, E)> set) {
+            std::vector<std::pair<std::string, E>> table(names.begin(), names.end());
+            return Custom(name, [table, set](T& c, const nlohmann::json& v, const TemplateContext&) {
+                for (const auto& [text, value] : table) {
+                    const bool byName = v.is_string() && v.get<std::string>() == text;
+                    const bool byNumber = v.is_number_integer() &&
+                                          v.get<long long>() == static_cast<long long>(value);
+                    if (byName || byNumber) {
+                        set(c, value);
+                        return true;
+                    }
+                }
+                return false;
+            });
+        }
+        template <class E>
+        Fields& Enum(const std::string& name, std::initializer_list<std::pair<const char*, E>> names, E T::*member) {
+            return Enum<E>(name, names, [member](T& c, E v) { c.*member = v; });
+        }
+
+        // Another object of the same tree by template path (see FindTemplateObject, from the component's
+        // own object): its component R, or its transform when R is one. Resolved once the whole tree is
+        // built; a path without such a component is logged and leaves the field as it was; null clears it.
+        template <class R>
+        Fields& Reference(const std::string& name, std::function<void(T&, R*)> set) {
+            const std::string where = type_.name + "." + name;
+            return Custom(name, [set, where](T& c, const nlohmann::json& v, const TemplateContext& ctx) {
+                if (v.is_null()) {
+                    set(c, nullptr);
+                    return true;
+                }
+                if (!v.is_string() || ctx.afterBuild == nullptr) return false;
+                Ref<T> self(&c);
+                const std::string path = v.get<std::string>();
+                GameObject* root = ctx.root;
+                const std::string templateName = ctx.templateName;
+                ctx.afterBuild->push_back([self, path, root, set, where, templateName] {
+                    T* owner = self.get();
+                    if (owner == nullptr) return;
+                    GameObject* target = FindTemplateObject(owner->gameObject(), root, path);
+                    R* found = nullptr;
+                    if (target != nullptr) {
+                        if constexpr (std::is_base_of_v<Transform, R>) {
+                            found = dynamic_cast<R*>(target->transform());
+                        } else {
+                            found = target->GetComponent<R>();
+                        }
+                    }
+                    if (found == nullptr) {
+                        LogMissingReference(templateName, where, path);
+                        return;
+                    }
+                    set(*owner, found);
+                });
+                return true;
+            });
+        }
+        template <class R>
+        Fields& Reference(const std::string& name, Ref<R> T::*member) {
+            return Reference<R>(name, [member](T& c, R* r) { c.*member = r; });
         }
 
     private:
@@ -78,14 +169,14 @@ public:
     // Returns true so that it can initialise a static.
     template <class T>
     static bool Define(const std::string& name, const std::function<void(Fields<T>&)>& describe) {
-        Type type{name, false, [](GameObject& go) -> Component* { return go.AddComponent<T>(); }, {}};
+        Type type{name, false, [](GameObject& go) -> Component* { return go.AddComponent<T>(); }, {}, {}};
         Fields<T> fields(type);
         if (describe) describe(fields);
         return Register(std::move(type));
     }
     template <class T>
     static bool DefineTransform(const std::string& name, const std::function<void(Fields<T>&)>& describe) {
-        Type type{name, true, [](GameObject& go) -> Component* { return go.ReplaceTransform<T>(); }, {}};
+        Type type{name, true, [](GameObject& go) -> Component* { return go.ReplaceTransform<T>(); }, {}, {}};
         Fields<T> fields(type);
         if (describe) describe(fields);
         return Register(std::move(type));
@@ -93,6 +184,10 @@ public:
 
     static bool Register(Type type);
     static const Type* Find(const std::string& name);
+
+private:
+    static void LogMissingReference(const std::string& templateName, const std::string& field,
+                                    const std::string& path);
 };
 
 namespace detail {

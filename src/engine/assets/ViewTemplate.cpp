@@ -5,8 +5,10 @@
 #include "engine/assets/AssetTypes.h"
 #include "engine/assets/ComponentTypes.h"
 #include "engine/core/Log.h"
+#include "engine/ui/UiTemplateTypes.h"
 
 #include <map>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -19,19 +21,21 @@ std::map<std::string, ComponentTypes::Type>& Registry() {
 // Keys of a component entry that are not fields.
 bool IsReserved(const std::string& key) { return key == "type"; }
 
+// Sets the entry's fields in the type's declaration order (a slider's range before its value), then
+// reports the keys that name no field.
 void ApplyFields(const ComponentTypes::Type& type, Component& c, const nlohmann::json& entry,
                  const TemplateContext& ctx, const std::string& path) {
-    for (const auto& [key, value] : entry.items()) {
-        if (IsReserved(key)) continue;
-        auto field = type.fields.find(key);
-        if (field == type.fields.end()) {
-            Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": " + type.name + " has no field " + key);
-            continue;
-        }
-        if (!field->second(c, value, ctx)) {
+    for (const std::string& key : type.fieldOrder) {
+        auto value = entry.find(key);
+        if (value == entry.end()) continue;
+        if (!type.fields.at(key)(c, *value, ctx)) {
             Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": bad value for " + type.name + "." + key +
-                       ": " + value.dump());
+                       ": " + value->dump());
         }
+    }
+    for (const auto& [key, value] : entry.items()) {
+        if (IsReserved(key) || type.fields.count(key) != 0) continue;
+        Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": " + type.name + " has no field " + key);
     }
 }
 
@@ -102,6 +106,37 @@ const bool kTransformType = ComponentTypes::DefineTransform<Transform>("Transfor
 
 }  // namespace
 
+GameObject* FindTemplateObject(GameObject* from, GameObject* root, const std::string& path) {
+    if (from == nullptr) return nullptr;
+    std::string_view rest = path;
+    GameObject* at = from;
+    if (!rest.empty() && rest.front() == '/') {
+        if (root == nullptr) return nullptr;
+        at = root;
+        rest.remove_prefix(1);
+    }
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at == root || at->parent() == nullptr) return nullptr;
+            at = at->parent();
+            continue;
+        }
+        Transform* child = at->transform()->Find(part);
+        if (child == nullptr) return nullptr;
+        at = child->gameObject();
+    }
+    return at;
+}
+
+void ComponentTypes::LogMissingReference(const std::string& templateName, const std::string& field,
+                                         const std::string& path) {
+    Log::Error("ViewTemplate " + templateName + ": " + field + ": nothing fitting at '" + path + "'");
+}
+
 bool ComponentTypes::Register(Type type) {
     auto& reg = Registry();
     if (reg.count(type.name) != 0) {
@@ -115,6 +150,7 @@ bool ComponentTypes::Register(Type type) {
 
 const ComponentTypes::Type* ComponentTypes::Find(const std::string& name) {
     (void)kTransformType;
+    RegisterUiTemplateTypes();
     auto& reg = Registry();
     auto it = reg.find(name);
     return it == reg.end() ? nullptr : &it->second;
@@ -132,8 +168,10 @@ GameObject* ViewTemplate::Instantiate(Transform* parent) const {
     const std::string rootName = doc_.value("name", name()) + "(Clone)";
     GameObject* root = GameObject::Create(rootName, parent);
     root->SetActive(false);
-    TemplateContext ctx{name(), loadAsset_};
+    std::vector<std::function<void()>> afterBuild;
+    TemplateContext ctx{name(), loadAsset_, root, &afterBuild};
     Build(doc_, *root, ctx, rootName, 0);
+    for (const auto& step : afterBuild) step();
     if (doc_.value("active", true)) root->SetActive(true);
     return root;
 }

@@ -10,7 +10,8 @@ namespace engine {
 
 class AudioClip : public Asset {
 public:
-    const char* TypeName() const override { return "AudioClip"; }
+    static constexpr const char* kAssetType = "AudioClip";
+    const char* TypeName() const override { return kAssetType; }
 
     // A clip of lengthSamples samples per channel; counts below 0 and a rate below 1 are raised to 0 and 1.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);

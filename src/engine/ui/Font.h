@@ -14,7 +14,8 @@ class Font : public Asset {
 public:
     Font() = default;
     explicit Font(std::string name) { SetName(std::move(name)); }
-    const char* TypeName() const override { return "Font"; }
+    static constexpr const char* kAssetType = "Font";
+    const char* TypeName() const override { return kAssetType; }
 
     // Line height as a multiple of the font size (1.15 unless the font says otherwise).
     float lineHeight = 1.15f;

@@ -23,7 +23,8 @@ public:
     Material() = default;
     explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
     Material(const Material& other) = default;
-    const char* TypeName() const override { return "Material"; }
+    static constexpr const char* kAssetType = "Material";
+    const char* TypeName() const override { return kAssetType; }
 
     std::string shader;
 

@@ -1,0 +1,370 @@
+// Media asset loaders: audio clip headers (RIFF WAVE, Ogg Vorbis and Opus), font metrics (TrueType and
+// OpenType tables head, hhea, hmtx, cmap) and materials described in JSON. Every read is bounds-checked:
+// outside files are untrusted.
+#include "engine/ui/MediaAssets.h"
+
+#include "engine/assets/AssetTypes.h"
+#include "engine/core/Log.h"
+#include "engine/image/Texture2D.h"
+#include "engine/ui/AudioClip.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Material.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+// Little- and big-endian reads that report running past the end instead of reading it.
+class Bytes {
+public:
+    explicit Bytes(std::string_view data) : data_(data) {}
+    std::size_t size() const { return data_.size(); }
+    bool Has(std::size_t at, std::size_t n) const { return at <= data_.size() && n <= data_.size() - at; }
+    std::string_view Tag(std::size_t at, std::size_t n) const { return Has(at, n) ? data_.substr(at, n) : std::string_view{}; }
+    std::optional<std::uint64_t> Le(std::size_t at, std::size_t n) const {
+        if (!Has(at, n)) return std::nullopt;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(Byte(at + i)) << (8 * i);
+        return v;
+    }
+    std::optional<std::uint32_t> Be(std::size_t at, std::size_t n) const {
+        if (!Has(at, n)) return std::nullopt;
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = (v << 8) | Byte(at + i);
+        return v;
+    }
+
+private:
+    std::uint8_t Byte(std::size_t at) const { return static_cast<std::uint8_t>(data_[at]); }
+    std::string_view data_;
+};
+
+struct ClipFacts {
+    std::uint64_t samples = 0;
+    int channels = 0;
+    int frequency = 0;
+};
+
+std::optional<ClipFacts> ReadWav(const Bytes& b, std::string& why) {
+    if (b.Tag(0, 4) != "RIFF" || b.Tag(8, 4) != "WAVE") {
+        why = "not a RIFF WAVE file";
+        return std::nullopt;
+    }
+    ClipFacts facts;
+    std::uint32_t blockAlign = 0;
+    bool haveFormat = false;
+    std::size_t at = 12;
+    while (b.Has(at, 8)) {
+        const std::string_view id = b.Tag(at, 4);
+        const std::uint64_t size = *b.Le(at + 4, 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            const auto channels = b.Le(body + 2, 2);
+            const auto rate = b.Le(body + 4, 4);
+            const auto align = b.Le(body + 12, 2);
+            if (size < 16 || !channels || !rate || !align) {
+                why = "the format chunk is short";
+                return std::nullopt;
+            }
+            facts.channels = static_cast<int>(*channels);
+            facts.frequency = static_cast<int>(std::min<std::uint64_t>(*rate, std::numeric_limits<int>::max()));
+            blockAlign = static_cast<std::uint32_t>(*align);
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat) {
+                why = "the data chunk comes before the format chunk";
+                return std::nullopt;
+            }
+            if (facts.channels == 0 || facts.frequency == 0 || blockAlign == 0) {
+                why = "zero channels, rate or block size";
+                return std::nullopt;
+            }
+            // A stream's writer may leave the size unset: count what is there.
+            const std::uint64_t present = std::min<std::uint64_t>(size, b.size() - body);
+            facts.samples = present / blockAlign;
+            return facts;
+        }
+        at = body + static_cast<std::size_t>(std::min<std::uint64_t>(size + (size & 1), b.size()));
+    }
+    why = haveFormat ? "no data chunk" : "no format chunk";
+    return std::nullopt;
+}
+
+std::optional<ClipFacts> ReadOgg(const Bytes& b, std::string& why) {
+    ClipFacts facts;
+    std::uint64_t preSkip = 0;
+    std::optional<std::uint32_t> serial;
+    std::uint64_t lastGranule = 0;
+    std::size_t at = 0;
+    bool first = true;
+    while (b.Has(at, 27) && b.Tag(at, 4) == "OggS") {
+        const std::uint64_t granule = *b.Le(at + 6, 8);
+        const auto pageSerial = static_cast<std::uint32_t>(*b.Le(at + 14, 4));
+        const auto segments = static_cast<std::size_t>(*b.Le(at + 26, 1));
+        if (!b.Has(at + 27, segments)) break;
+        std::size_t bodySize = 0;
+        for (std::size_t i = 0; i < segments; ++i) bodySize += static_cast<std::size_t>(*b.Le(at + 27 + i, 1));
+        const std::size_t body = at + 27 + segments;
+        if (!b.Has(body, bodySize)) break;
+        if (first) {
+            first = false;
+            serial = pageSerial;
+            if (b.Tag(body, 7) == std::string_view("\x01vorbis", 7) && bodySize >= 16) {
+                facts.channels = static_cast<int>(*b.Le(body + 11, 1));
+                facts.frequency = static_cast<int>(std::min<std::uint64_t>(*b.Le(body + 12, 4), std::numeric_limits<int>::max()));
+            } else if (b.Tag(body, 8) == "OpusHead" && bodySize >= 19) {
+                facts.channels = static_cast<int>(*b.Le(body + 9, 1));
+                preSkip = *b.Le(body + 10, 2);
+                facts.frequency = 48000;  // Opus positions count at 48 kHz whatever the input rate
+            } else {
+                why = "the first stream is neither Vorbis nor Opus";
+                return std::nullopt;
+            }
+        } else if (pageSerial == *serial && granule != std::numeric_limits<std::uint64_t>::max()) {
+            lastGranule = granule;
+        }
+        at = body + bodySize;
+    }
+    if (first) {
+        why = "not an Ogg file";
+        return std::nullopt;
+    }
+    if (facts.channels == 0 || facts.frequency == 0) {
+        why = "zero channels or rate";
+        return std::nullopt;
+    }
+    facts.samples = lastGranule > preSkip ? lastGranule - preSkip : 0;
+    return facts;
+}
+
+// ---- Fonts ---------------------------------------------------------------------------------------------
+
+constexpr std::size_t kMaxMappedCharacters = 1u << 17;
+
+struct Table {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+std::optional<Table> FindTable(const Bytes& b, std::string_view tag) {
+    const auto count = b.Be(4, 2);
+    if (!count) return std::nullopt;
+    for (std::size_t i = 0; i < *count; ++i) {
+        const std::size_t rec = 12 + 16 * i;
+        if (!b.Has(rec, 16)) return std::nullopt;
+        if (b.Tag(rec, 4) != tag) continue;
+        const Table t{*b.Be(rec + 8, 4), *b.Be(rec + 12, 4)};
+        if (!b.Has(t.offset, t.length)) return std::nullopt;
+        return t;
+    }
+    return std::nullopt;
+}
+
+// Calls map(codePoint, glyph) for every character of the best Unicode subtable (format 12, else 4);
+// false when there is none or it runs past its table.
+template <class F>
+bool ReadCmap(const Bytes& b, const Table& cmap, F&& map) {
+    const auto count = b.Be(cmap.offset + 2, 2);
+    if (!count) return false;
+    std::size_t best = 0;
+    int bestFormat = 0;
+    for (std::size_t i = 0; i < *count; ++i) {
+        const std::size_t rec = cmap.offset + 4 + 8 * i;
+        const auto platform = b.Be(rec, 2), encoding = b.Be(rec + 2, 2), offset = b.Be(rec + 4, 4);
+        if (!platform || !encoding || !offset) return false;
+        const bool unicode = *platform == 0 || (*platform == 3 && (*encoding == 1 || *encoding == 10));
+        const std::size_t sub = cmap.offset + *offset;
+        const auto format = b.Be(sub, 2);
+        if (!unicode || !format || (*format != 4 && *format != 12)) continue;
+        if (static_cast<int>(*format) > bestFormat) {
+            bestFormat = static_cast<int>(*format);
+            best = sub;
+        }
+    }
+    if (bestFormat == 12) {
+        const auto groups = b.Be(best + 12, 4);
+        if (!groups || !b.Has(best + 16, static_cast<std::size_t>(*groups) * 12)) return false;
+        for (std::size_t g = 0; g < *groups; ++g) {
+            const std::size_t rec = best + 16 + 12 * g;
+            const std::uint32_t start = *b.Be(rec, 4), end = *b.Be(rec + 4, 4), glyph = *b.Be(rec + 8, 4);
+            for (std::uint64_t cp = start; cp <= end && cp <= 0x10FFFF; ++cp) {
+                if (!map(static_cast<char32_t>(cp), glyph + static_cast<std::uint32_t>(cp - start))) return true;
+            }
+        }
+        return true;
+    }
+    if (bestFormat == 4) {
+        const auto segX2 = b.Be(best + 6, 2);
+        if (!segX2) return false;
+        const std::size_t segs = *segX2 / 2;
+        const std::size_t ends = best + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs,
+                          ranges = deltas + 2 * segs;
+        if (!b.Has(ends, 8 * segs + 2)) return false;
+        for (std::size_t s = 0; s < segs; ++s) {
+            const std::uint32_t end = *b.Be(ends + 2 * s, 2), start = *b.Be(starts + 2 * s, 2);
+            const std::uint32_t delta = *b.Be(deltas + 2 * s, 2), range = *b.Be(ranges + 2 * s, 2);
+            for (std::uint32_t cp = start; cp <= end && cp != 0xFFFF; ++cp) {
+                std::uint32_t glyph = 0;
+                if (range == 0) {
+                    glyph = (cp + delta) & 0xFFFF;
+                } else {
+                    const std::size_t at = ranges + 2 * s + range + 2 * (cp - start);
+                    const auto g = b.Be(at, 2);
+                    if (!g) return false;
+                    glyph = *g == 0 ? 0 : (*g + delta) & 0xFFFF;
+                }
+                if (glyph != 0 && !map(static_cast<char32_t>(cp), glyph)) return true;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::string& why) {
+    const std::string_view version = b.Tag(0, 4);
+    if (version != std::string_view("\0\1\0\0", 4) && version != "OTTO" && version != "true") {
+        why = "not a TrueType or OpenType font";
+        return nullptr;
+    }
+    const auto head = FindTable(b, "head"), hhea = FindTable(b, "hhea"), hmtx = FindTable(b, "hmtx"),
+               cmap = FindTable(b, "cmap");
+    if (!head || !hhea || !hmtx || !cmap || head->length < 54 || hhea->length < 36) {
+        why = "a head, hhea, hmtx or cmap table is missing or short";
+        return nullptr;
+    }
+    const std::uint32_t unitsPerEm = *b.Be(head->offset + 18, 2);
+    if (unitsPerEm == 0) {
+        why = "zero units per em";
+        return nullptr;
+    }
+    const auto sign16 = [](std::uint32_t v) { return static_cast<float>(static_cast<std::int16_t>(v)); };
+    const float ascender = sign16(*b.Be(hhea->offset + 4, 2));
+    const float descender = sign16(*b.Be(hhea->offset + 6, 2));
+    const float lineGap = sign16(*b.Be(hhea->offset + 8, 2));
+    const std::size_t metrics = *b.Be(hhea->offset + 34, 2);
+    if (metrics == 0 || hmtx->length < metrics * 4) {
+        why = "the horizontal metrics are short";
+        return nullptr;
+    }
+    auto font = std::make_shared<Font>(name);
+    const float em = static_cast<float>(unitsPerEm);
+    font->lineHeight = (ascender - descender + lineGap) / em;
+    bool capped = false;
+    const bool mapped = ReadCmap(b, *cmap, [&](char32_t cp, std::uint32_t glyph) {
+        if (font->advances.size() >= kMaxMappedCharacters) {
+            capped = true;
+            return false;
+        }
+        const std::size_t index = std::min<std::size_t>(glyph, metrics - 1);
+        font->advances[cp] = static_cast<float>(*b.Be(hmtx->offset + 4 * index, 2)) / em;
+        return true;
+    });
+    if (!mapped) {
+        why = "no readable Unicode character map";
+        return nullptr;
+    }
+    if (capped) Log::Warning("Font " + name + ": only the first " + std::to_string(kMaxMappedCharacters) + " characters are measured");
+    return font;
+}
+
+// ---- Materials -----------------------------------------------------------------------------------------
+
+bool ReadNumbers(const nlohmann::json& v, std::size_t min, std::size_t max, float* out) {
+    if (!v.is_array() || v.size() < min || v.size() > max) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+}  // namespace
+
+AssetPtr LoadAudioClipAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
+    const Bytes b(*bytes);
+    std::string why;
+    const auto facts = b.Tag(0, 4) == "OggS" ? ReadOgg(b, why) : ReadWav(b, why);
+    if (!facts) {
+        Log::Error("AudioClip " + ctx.name + ": " + why);
+        return nullptr;
+    }
+    const auto samples = static_cast<int>(std::min<std::uint64_t>(facts->samples, std::numeric_limits<int>::max()));
+    return AudioClip::Create(ctx.name, samples, facts->channels, facts->frequency);
+}
+
+AssetPtr LoadFontAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
+    std::string why;
+    auto font = ReadFont(Bytes(*bytes), ctx.name, why);
+    if (!font) Log::Error("Font " + ctx.name + ": " + why);
+    return font;
+}
+
+AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
+    const auto doc = nlohmann::json::parse(*bytes, nullptr, false);
+    const auto fail = [&](const std::string& why) -> AssetPtr {
+        Log::Error("Material " + ctx.name + ": " + why);
+        return nullptr;
+    };
+    if (!doc.is_object()) return fail("not a JSON object");
+    auto material = std::make_shared<Material>();
+    material->SetName(ctx.name);
+    if (auto it = doc.find("shader"); it != doc.end()) {
+        if (!it->is_string()) return fail("\"shader\" is not a text");
+        material->shader = it->get<std::string>();
+    }
+    const auto section = [&](const char* key) -> const nlohmann::json* {
+        auto it = doc.find(key);
+        return it == doc.end() ? nullptr : &*it;
+    };
+    for (const char* key : {"floats", "vectors", "colors", "textures"}) {
+        if (const auto* s = section(key); s && !s->is_object()) return fail(std::string("\"") + key + "\" is not an object");
+    }
+    if (const auto* s = section("floats")) {
+        for (const auto& [name, v] : s->items()) {
+            if (!v.is_number()) return fail("float " + name + " is not a number");
+            material->SetFloat(name, v.get<float>());
+        }
+    }
+    if (const auto* s = section("vectors")) {
+        for (const auto& [name, v] : s->items()) {
+            float f[4] = {0, 0, 0, 0};
+            if (!ReadNumbers(v, 2, 4, f)) return fail("vector " + name + " is not [x, y, z, w]");
+            material->SetVector(name, {f[0], f[1], f[2], f[3]});
+        }
+    }
+    if (const auto* s = section("colors")) {
+        for (const auto& [name, v] : s->items()) {
+            float f[4] = {0, 0, 0, 1};
+            if (!ReadNumbers(v, 3, 4, f)) return fail("colour " + name + " is not [r, g, b, a]");
+            Color c;
+            c.r = f[0];
+            c.g = f[1];
+            c.b = f[2];
+            c.a = f[3];
+            material->SetColor(name, c);
+        }
+    }
+    if (const auto* s = section("textures")) {
+        for (const auto& [name, v] : s->items()) {
+            if (!v.is_string()) return fail("texture " + name + " is not an asset name");
+            auto texture = AssetCast<Texture2D>(ctx.loadAsset(v.get<std::string>(), Texture2D::kAssetType));
+            if (!texture) return fail("texture " + v.get<std::string>() + " not found");
+            material->SetTexture(name, std::move(texture));
+        }
+    }
+    return material;
+}
+
+}  // namespace engine
