@@ -250,16 +250,20 @@ bool SetInjections(LuaHostBehaviour& c, const nlohmann::json& v) {
 
 template <class T>
 bool DefineHostType(const std::string& name, const std::function<void(engine::ComponentTypes::Fields<T>&)>& more) {
-    engine::ComponentTypes::Type type{
-        name, false, [](engine::GameObject& go) -> engine::Component* { return go.AddComponent<T>(); }, {}};
+    engine::ComponentTypes::Type type;
+    type.name = name;
+    type.add = [](engine::GameObject& go) -> engine::Component* { return go.AddComponent<T>(); };
+    engine::ComponentTypes::Fields<T> fields(type);
+    more(fields);
+    // The two lists are records, which the typed fields don't cover.
     type.fields["packHander"] = [](engine::Component& c, const nlohmann::json& v, const engine::TemplateContext&) {
         return SetPackHander(static_cast<T&>(c), v);
     };
     type.fields["injections"] = [](engine::Component& c, const nlohmann::json& v, const engine::TemplateContext&) {
         return SetInjections(static_cast<T&>(c), v);
     };
-    engine::ComponentTypes::Fields<T> fields(type);
-    more(fields);
+    type.fieldOrder.push_back("packHander");
+    type.fieldOrder.push_back("injections");
     return engine::ComponentTypes::Register(std::move(type));
 }
 
