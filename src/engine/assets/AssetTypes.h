@@ -1,8 +1,9 @@
 // The registry of loadable asset types by name: how a bundle or the resources folder turns an entry
 // (its description and its file's bytes) into an asset. Built-in: Texture2D, Sprite, TextAsset,
-// GameObject (view templates) and AssetBundleManifest. Other asset classes register their own loader from
-// their own .cpp file, e.g.
-//   namespace { const bool kRegistered = engine::AssetTypes::Register("AudioClip", {".wav", ".ogg"}, &LoadClip); }
+// GameObject (view templates) and AssetBundleManifest; the engine's media assets (AudioClip, Font,
+// Material, see engine/ui/MediaAssets.h) come with RegisterUiTemplateTypes, which the look-ups call first.
+// Other asset classes register their own loader from their own .cpp file, e.g.
+//   namespace { const bool kRegistered = engine::AssetTypes::Register("Video", {".mp4"}, &LoadVideo); }
 #pragma once
 
 #include "engine/assets/Asset.h"

@@ -34,13 +34,12 @@
 
 namespace engine {
 
-// What field setters may use while a template is built: assets of the template's own bundle, and a list
-// of steps run once the whole tree stands (references to other objects of the tree), before it wakes.
+// What field setters may use while a template is built: assets of the template's own bundle and the
+// root of the tree being built.
 struct TemplateContext {
     std::string templateName;
     std::function<AssetPtr(const std::string& name, const std::string& type)> loadAsset;
     GameObject* root = nullptr;
-    std::vector<std::function<void()>>* afterBuild = nullptr;
 };
 
 // The object at a template path, from the object from: "" or "." is from itself, "a/b" a descendant,
@@ -120,39 +119,27 @@ public:
         }
 
         // Another object of the same tree by template path (see FindTemplateObject, from the component's
-        // own object): its component R, or its transform when R is one. Resolved once the whole tree is
-        // built; a path without such a component is logged and leaves the field as it was; null clears it.
+        // own object): its component R, or its transform when R is one. The whole tree stands before any
+        // field is set, so a path may point anywhere in it; null clears the field; a path without such a
+        // component is a bad value.
         template <class R>
         Fields& Reference(const std::string& name, std::function<void(T&, R*)> set) {
-            const std::string where = type_.name + "." + name;
-            return Custom(name, [set, where](T& c, const nlohmann::json& v, const TemplateContext& ctx) {
+            return Custom(name, [set](T& c, const nlohmann::json& v, const TemplateContext& ctx) {
                 if (v.is_null()) {
                     set(c, nullptr);
                     return true;
                 }
-                if (!v.is_string() || ctx.afterBuild == nullptr) return false;
-                Ref<T> self(&c);
-                const std::string path = v.get<std::string>();
-                GameObject* root = ctx.root;
-                const std::string templateName = ctx.templateName;
-                ctx.afterBuild->push_back([self, path, root, set, where, templateName] {
-                    T* owner = self.get();
-                    if (owner == nullptr) return;
-                    GameObject* target = FindTemplateObject(owner->gameObject(), root, path);
-                    R* found = nullptr;
-                    if (target != nullptr) {
-                        if constexpr (std::is_base_of_v<Transform, R>) {
-                            found = dynamic_cast<R*>(target->transform());
-                        } else {
-                            found = target->GetComponent<R>();
-                        }
-                    }
-                    if (found == nullptr) {
-                        LogMissingReference(templateName, where, path);
-                        return;
-                    }
-                    set(*owner, found);
-                });
+                if (!v.is_string()) return false;
+                GameObject* target = FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
+                if (target == nullptr) return false;
+                R* found = nullptr;
+                if constexpr (std::is_base_of_v<Transform, R>) {
+                    found = dynamic_cast<R*>(target->transform());
+                } else {
+                    found = target->template GetComponent<R>();
+                }
+                if (found == nullptr) return false;
+                set(c, found);
                 return true;
             });
         }
@@ -184,10 +171,6 @@ public:
 
     static bool Register(Type type);
     static const Type* Find(const std::string& name);
-
-private:
-    static void LogMissingReference(const std::string& templateName, const std::string& field,
-                                    const std::string& path);
 };
 
 namespace detail {

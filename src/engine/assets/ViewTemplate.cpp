@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -39,8 +40,18 @@ void ApplyFields(const ComponentTypes::Type& type, Component& c, const nlohmann:
     }
 }
 
+// A component made by the first pass, with the entry whose fields the second pass sets.
+struct PendingFields {
+    const ComponentTypes::Type* type;
+    Ref<Component> component;
+    const nlohmann::json* entry;
+    std::string path;
+};
+
+// First pass: objects, transforms and components of the whole tree, so that references between objects
+// find their targets when the fields are set.
 void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ctx, const std::string& path,
-           int depth) {
+           int depth, std::vector<PendingFields>& pending) {
     if (auto t = node.find("tag"); t != node.end() && t->is_string()) go.SetTag(t->get<std::string>());
     if (auto l = node.find("layer"); l != node.end() && l->is_number_integer()) go.SetLayer(l->get<int>());
     if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
@@ -50,7 +61,7 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
             Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": unknown transform type " + typeName);
         } else {
             Component* transform = typeName == "Transform" ? go.transform() : type->add(go);
-            if (transform) ApplyFields(*type, *transform, *t, ctx, path);
+            if (transform) pending.push_back({type, Ref<Component>(transform), &*t, path});
         }
     }
     if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
@@ -62,7 +73,7 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
                            typeName + "'");
                 continue;
             }
-            if (Component* c = type->add(go)) ApplyFields(*type, *c, entry, ctx, path);
+            if (Component* c = type->add(go)) pending.push_back({type, Ref<Component>(c), &entry, path});
         }
     }
     if (auto children = node.find("children"); children != node.end() && children->is_array()) {
@@ -76,7 +87,7 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
             GameObject* c = GameObject::Create(name, go.transform());
             // Children under the still inactive root stay asleep until the root wakes.
             if (!child.value("active", true)) c->SetActive(false);
-            Build(child, *c, ctx, path + "/" + name, depth + 1);
+            Build(child, *c, ctx, path + "/" + name, depth + 1, pending);
         }
     }
 }
@@ -132,11 +143,6 @@ GameObject* FindTemplateObject(GameObject* from, GameObject* root, const std::st
     return at;
 }
 
-void ComponentTypes::LogMissingReference(const std::string& templateName, const std::string& field,
-                                         const std::string& path) {
-    Log::Error("ViewTemplate " + templateName + ": " + field + ": nothing fitting at '" + path + "'");
-}
-
 bool ComponentTypes::Register(Type type) {
     auto& reg = Registry();
     if (reg.count(type.name) != 0) {
@@ -168,10 +174,13 @@ GameObject* ViewTemplate::Instantiate(Transform* parent) const {
     const std::string rootName = doc_.value("name", name()) + "(Clone)";
     GameObject* root = GameObject::Create(rootName, parent);
     root->SetActive(false);
-    std::vector<std::function<void()>> afterBuild;
-    TemplateContext ctx{name(), loadAsset_, root, &afterBuild};
-    Build(doc_, *root, ctx, rootName, 0);
-    for (const auto& step : afterBuild) step();
+    TemplateContext ctx{name(), loadAsset_, root};
+    std::vector<PendingFields> pending;
+    Build(doc_, *root, ctx, rootName, 0, pending);
+    // Second pass: fields in tree order; a transform before the components of its object.
+    for (const PendingFields& p : pending) {
+        if (Component* c = p.component.get()) ApplyFields(*p.type, *c, *p.entry, ctx, p.path);
+    }
     if (doc_.value("active", true)) root->SetActive(true);
     return root;
 }

@@ -6,6 +6,8 @@
 //    "transform": {"type": "Transform", "localPosition": [0, 0, 0]},
 //    "components": [{"type": "Image", "fillAmount": 0.5, "sprite": "bar"}],
 //    "children": [{"name": "NumText", "components": [{"type": "Text", "text": "0%"}]}]}
+// Asset fields name an asset of the template's own bundle (or of the resources folder for templates loaded
+// from there); reference fields name another object of the tree by path ("Label", "../Group", "/").
 #pragma once
 
 #include "engine/assets/Asset.h"
@@ -30,9 +32,11 @@ public:
     const nlohmann::json& document() const { return doc_; }
 
     // Builds the tree under parent (null: the scene root), named after the template plus "(Clone)". The
-    // whole tree is built inactive and every field set before the root takes its own active flag, so that
-    // components wake with their fields in place. An unknown component type or field, or a value that does
-    // not fit, is skipped with a logged error; the rest is still built. Null for an unloaded template.
+    // whole tree is built inactive: first every object, transform and component, then every field (in the
+    // order its type declares them), so that a reference by path finds any object of the tree; then the
+    // root takes its own active flag and components wake with their fields in place. An unknown component
+    // type or field, or a value that does not fit, is skipped with a logged error; the rest is still
+    // built. Null for an unloaded template.
     GameObject* Instantiate(Transform* parent = nullptr) const;
 
     // Largest nesting accepted; deeper children are skipped with an error.

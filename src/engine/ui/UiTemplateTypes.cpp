@@ -133,7 +133,8 @@ void RegisterGraphics() {
     ComponentTypes::Define<Image>("Image", [](auto& t) {
         GraphicFields(t);
         t.template Field<std::shared_ptr<Sprite>>("sprite", [](Image& c, std::shared_ptr<Sprite> s) { c.SetSprite(s); });
-        t.template Enum<Image::Type>("type",
+        // "type" names the component in a template entry; the image's own type is "imageType".
+        t.template Enum<Image::Type>("imageType",
                                      {{"Simple", Image::Type::Simple},
                                       {"Sliced", Image::Type::Sliced},
                                       {"Tiled", Image::Type::Tiled},
