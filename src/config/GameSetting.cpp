@@ -3,6 +3,7 @@
 
 #include "config/CsvReaderRegistry.h"
 #include "config/csvquorvale_language_base.h"
+#include "config/csvsensitive_word_english.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
@@ -56,6 +57,7 @@ void GameSetting::RegisterReaders() {
         "csvquorvale_language_base", "ReadFromCSV",
         [](const std::string& path) { csvquorvale_language_base::ReadFromCSV(path); },
         [] { csvquorvale_language_base::ResetStatics(); });
+    csvsensitive_word_english::RegisterReader();
 }
 
 void GameSetting::ResetStatics() {
