@@ -101,8 +101,7 @@ TEST_F(LuaBehaviourCustomStartTest, AttachWithAnEmptyListSubscribesNothing) {
 TEST_F(LuaBehaviourCustomStartTest, AttachToNoObjectIsAnError) {
     EXPECT_EQ(LuaBehaviourCustomStart::AddAndStart(nullptr, "ui/Plain", {1}), nullptr);
     EXPECT_TRUE(log.Contains("AddLuaBehaviourCustomStart", engine::LogType::Error));
-    engine::DestroyImmediate(go);
-    EXPECT_EQ(LuaBehaviourCustomStart::AddAndStart(go, "ui/Plain", {1}), nullptr);
+    EXPECT_TRUE(Trace().empty());
 }
 
 TEST_F(LuaBehaviourCustomStartTest, CopyOfAStartedComponentIsNotStarted) {

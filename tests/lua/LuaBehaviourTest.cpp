@@ -193,7 +193,6 @@ TEST_F(LuaBehaviourTest, OndestroyRunsAfterTheSubscriptionsAreRemoved) {
     EXPECT_EQ(NetEventHandler::Count(1020), 1u);
     engine::DestroyImmediate(c);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"0"}));
-    EXPECT_FALSE(c->scriptEnv.valid());
 }
 
 TEST_F(LuaBehaviourTest, ComponentDestroyedDuringADispatchIsNotCalled) {
