@@ -125,6 +125,13 @@ TEST_F(LocalDataScripts, JsonFromScripts) {
     // A record written by a script comes out with its fields by name, in their order.
     Run("r = UserInfoModel() r.uid = '9'");
     EXPECT_EQ(Eval("string.sub(JsonHelper.ToJSON(r), 1, 21)"), "{\"uid\":\"9\",\"name\":\"\",");
+    // Other host objects by their readable fields; a table may be shared, not hold itself.
+    Run("w = sensitive_word_englishModel() w.bolckword_english = 'x'");
+    EXPECT_EQ(Eval("JsonHelper.ToJSON(w)"), "{\"bolckword_english\":\"x\"}");
+    Run("shared = {1}");
+    EXPECT_EQ(Eval("#JsonHelper.FromJSON(JsonHelper.ToJSON({a = shared, b = shared})).b"), "1");
+    EXPECT_TRUE(Fails("local t = {} t[1] = t JsonHelper.ToJSON(t)"));
+    EXPECT_TRUE(Fails("JsonHelper.ToJSON({f = print})"));
     std::ofstream(persistentDir() + "/o.json") << "{\"a\":1,\"b\":[2]}";
     std::ofstream(persistentDir() + "/arr.json") << "[1]";
     Run("j = JsonHelper.Readjson(" + Quote(persistentDir() + "/o.json") + ")");

@@ -26,10 +26,34 @@ struct LuaJson {
     Json value;
 };
 
-// Values nested deeper than this (or a table that holds itself) cannot be converted.
+// Limits of one conversion: nesting depth and the number of values, so that a value that refers back to
+// itself, or a web of host objects, is an error instead of a hang or a stack overflow.
 constexpr int kMaxLuaDepth = 100;
+constexpr std::size_t kMaxLuaValues = 1'000'000;
 
-Json ToJson(lua_State* L, int idx, int depth);
+struct ToJsonContext {
+    std::vector<const void*> path;  // tables and host objects being converted, outermost first
+    std::size_t values = 0;
+};
+
+Json ToJson(lua_State* L, int idx, int depth, ToJsonContext& cx);
+
+// Marks a table or host object as being converted; a second visit on the same path is a reference loop.
+class OnPath {
+public:
+    OnPath(ToJsonContext& cx, const void* identity) : cx_(cx) {
+        for (const void* p : cx.path) {
+            if (p == identity) throw lua::LuaArgError("a value that refers to itself cannot be written as JSON");
+        }
+        cx.path.push_back(identity);
+    }
+    ~OnPath() { cx_.path.pop_back(); }
+    OnPath(const OnPath&) = delete;
+    OnPath& operator=(const OnPath&) = delete;
+
+private:
+    ToJsonContext& cx_;
+};
 
 std::string KeyText(lua_State* L, int idx) {
     if (lua_type(L, idx) == LUA_TSTRING) {
@@ -46,7 +70,8 @@ std::string KeyText(lua_State* L, int idx) {
     throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " key cannot be written as JSON");
 }
 
-Json TableToJson(lua_State* L, int idx, int depth) {
+Json TableToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
+    const OnPath mark(cx, lua_topointer(L, idx));
     const auto n = static_cast<lua_Integer>(lua_rawlen(L, idx));
     // A sequence 1..n with no other key is an array; anything else, the empty table included, an object.
     bool isArray = n > 0;
@@ -62,7 +87,7 @@ Json TableToJson(lua_State* L, int idx, int depth) {
         for (lua_Integer i = 1; i <= n; ++i) {
             lua_rawgeti(L, idx, i);
             try {
-                out.push_back(ToJson(L, lua_gettop(L), depth + 1));
+                out.push_back(ToJson(L, lua_gettop(L), depth + 1, cx));
             } catch (...) {
                 lua_pop(L, 1);
                 throw;
@@ -76,7 +101,7 @@ Json TableToJson(lua_State* L, int idx, int depth) {
     while (lua_next(L, idx) != 0) {
         try {
             const std::string key = KeyText(L, -2);
-            out[key] = ToJson(L, lua_gettop(L), depth + 1);
+            out[key] = ToJson(L, lua_gettop(L), depth + 1, cx);
         } catch (...) {
             lua_pop(L, 2);
             throw;
@@ -87,10 +112,11 @@ Json TableToJson(lua_State* L, int idx, int depth) {
 }
 
 // A host object: its readable fields by name (the record of a player summary in its declared order).
-Json HostToJson(lua_State* L, int idx, int depth) {
+Json HostToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
     if (lua::HostValueStack<UserInfoModel>::Is(L, idx)) return Json(lua::HostValueStack<UserInfoModel>::ReadRef(L, idx));
     const lua::detail::Box* box = lua::detail::ToBox(L, idx);
     if (box->Get() == nullptr) return Json(nullptr);
+    const OnPath mark(cx, box->Identity());
     Json out = Json::object();
     for (const lua::detail::TypeInfo* type = box->type; type != nullptr; type = type->base) {
         for (const auto& [name, getter] : type->getters) {
@@ -103,7 +129,7 @@ Json HostToJson(lua_State* L, int idx, int depth) {
                 throw lua::LuaArgError("field '" + name + "' cannot be read: " + why);
             }
             try {
-                out[name] = ToJson(L, lua_gettop(L), depth + 1);
+                out[name] = ToJson(L, lua_gettop(L), depth + 1, cx);
             } catch (...) {
                 lua_pop(L, 1);
                 throw;
@@ -114,8 +140,9 @@ Json HostToJson(lua_State* L, int idx, int depth) {
     return out;
 }
 
-Json ToJson(lua_State* L, int idx, int depth) {
-    if (depth > kMaxLuaDepth) throw lua::LuaArgError("value nested too deep to be written as JSON (a cycle?)");
+Json ToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
+    if (depth > kMaxLuaDepth) throw lua::LuaArgError("value nested too deep to be written as JSON");
+    if (++cx.values > kMaxLuaValues) throw lua::LuaArgError("value too large to be written as JSON");
     if (!lua_checkstack(L, 6)) throw lua::LuaArgError("value nested too deep to be written as JSON");
     idx = lua_absindex(L, idx);
     switch (lua_type(L, idx)) {
@@ -136,9 +163,9 @@ Json ToJson(lua_State* L, int idx, int depth) {
             return Json(std::string(s, len));
         }
         case LUA_TTABLE:
-            return TableToJson(L, idx, depth);
+            return TableToJson(L, idx, depth, cx);
         case LUA_TUSERDATA:
-            if (lua::detail::ToBox(L, idx) != nullptr) return HostToJson(L, idx, depth);
+            if (lua::detail::ToBox(L, idx) != nullptr) return HostToJson(L, idx, depth, cx);
             [[fallthrough]];
         default:
             throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " cannot be written as JSON");
@@ -232,7 +259,10 @@ struct Stack<bingo::LuaJson> {
     static constexpr bool kValue = true;
     static void Push(lua_State* L, const bingo::LuaJson& v) { bingo::PushJson(L, v.value); }
     static bool Is(lua_State*, int) { return true; }
-    static bingo::LuaJson Read(lua_State* L, int idx) { return {bingo::ToJson(L, idx, 0)}; }
+    static bingo::LuaJson Read(lua_State* L, int idx) {
+        bingo::ToJsonContext cx;
+        return {bingo::ToJson(L, idx, 0, cx)};
+    }
 };
 
 template <>
