@@ -42,7 +42,6 @@ TEST_F(LuaActionTest, ScriptHookRunsOnDemandAndThroughTheNamedOperation) {
     Run("n = 0; Player.l_Action = function() n = n + 1 end");
     action->LuaActions();
     EXPECT_TRUE(child->SendMessageUpwards("LuaActions"));
-    Run("local a = ...");  // nothing else runs the hook
     EXPECT_EQ(Eval<int>("n"), 2);
 
     // A copy has its own named operation.

@@ -45,6 +45,21 @@ TEST_F(LuaBehaviourCustomStartTest, NothingRunsUntilCustomStartWhichRunsOnce) {
     EXPECT_EQ(NetEventHandler::Count(3000), 0u);
 }
 
+TEST_F(LuaBehaviourCustomStartTest, ScriptSeesItsComponentAndCannotStartItAgain) {
+    WriteScript("ui/Self", R"(
+runs = (runs or 0) + 1
+function start()
+    table.insert(trace, tostring(self.IsInitWithCustomStart) .. ' ' .. self.luaScriptPath)
+    self:CustomStart()
+    table.insert(trace, tostring(pcall(function() self.IsInitWithCustomStart = false end)))
+end
+)");
+    auto* c = go->AddComponent<LuaBehaviourCustomStart>("ui/Self");
+    c->CustomStart();
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"true ui/Self", "false"}));
+    EXPECT_EQ(c->scriptEnv.Get<int>("runs"), 1);
+}
+
 TEST_F(LuaBehaviourCustomStartTest, FailedSetUpIsNotRetried) {
     auto* c = go->AddComponent<LuaBehaviourCustomStart>("ui/Later");
     c->CustomStart();

@@ -7,6 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "lua/LuaBehaviour.h"
 #include "lua/LuaClass.h"
+#include "engine/ui/AudioSource.h"
+#include "services/sdk/SdkServices.h"
+#include "startup/AppServices.h"
 
 #include <filesystem>
 
@@ -164,6 +167,37 @@ TEST_F(LuaBehaviourTest, MessagesArriveAfterCompiledHandlersWithoutRewinding) {
     NetEventHandler::DispatchEvent(MakePackage(129, {11, 22}));
     EXPECT_EQ(firstRead, 11);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"22"}));
+}
+
+TEST_F(LuaBehaviourTest, UserInfoReachesTheScriptWhereTheApplicationObjectLeftIt) {
+    bingo::sdk::SdkServices::ResetStatics();
+    auto* app = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) app->AddComponent<engine::AudioSource>();
+    app->AddComponent<bingo::GameManager>();
+    Step();  // the application object registers its handlers on its first frame
+    WriteScript("ui/Info", "function onmessage(p) table.insert(trace, tostring(p:ReadInt())) end");
+    go->AddComponent<LuaBehaviour>("ui/Info", std::vector<PackageHander>{{129}});
+
+    // Icon, level, experience, tickets, one item, then a field that only the script reads.
+    bingo::Package built(129);
+    built.Write(std::int32_t{12});
+    built.Write(std::int16_t{8});
+    built.Write(std::int32_t{3400});
+    built.Write(std::int32_t{99});
+    built.Write(std::int16_t{1});
+    built.Write(std::int16_t{4});
+    built.Write(std::int16_t{40});
+    built.Write(std::int32_t{777});
+    const std::vector<std::uint8_t> frame = built.GetBuffer();
+    NetEventHandler::DispatchEvent(
+        std::make_shared<bingo::Package>(std::span<const std::uint8_t>(frame), static_cast<int>(frame.size())));
+    EXPECT_EQ(bingo::Player::ticket, 99);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"777"}));
+
+    engine::DestroyImmediate(app);
+    bingo::GameManager::ResetStatics();
+    bingo::AppServices::ResetStatics();
+    bingo::sdk::SdkServices::ResetStatics();
 }
 
 TEST_F(LuaBehaviourTest, DestroyingRemovesExactlyItsOwnSubscriptions) {
