@@ -3,11 +3,10 @@
 #include "net/HttpClientSend.h"
 
 #include "config/csvIpModel.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
-#include "net/NetBase.h"
 #include "net/Package.h"
+#include "startup/AppServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,16 +20,6 @@ std::string HttpClientSend::Url;
 
 namespace {
 
-// The hall connection: the live connection component whose type is HallNet.
-NetBase* FindHallConnection() {
-    for (engine::GameObject* root : engine::GameObject::RootObjects()) {
-        for (NetBase* net : root->GetComponentsInChildren<NetBase>(true)) {
-            if (net->NetType.load() == NetType::HallNet) return net;
-        }
-    }
-    return nullptr;
-}
-
 bool IsHttpUrl(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -38,13 +27,8 @@ bool IsHttpUrl(const std::string& url) {
 }  // namespace
 
 void PostUploadFailure() {
-    NetBase* hall = FindHallConnection();
-    if (!hall) {
-        engine::Log::Error("HttpClientSend: no hall connection, 5019 CC_PostIconfail not queued");
-        return;
-    }
-    hall->PushPackage(std::make_shared<Package>(PackCommand::CC_PostIconfail));
-    engine::Log::Info("======================================发送5019协议成功");
+    if (AppServices::PushLocalOnHall(std::make_shared<Package>(PackCommand::CC_PostIconfail)))
+        engine::Log::Info("======================================发送5019协议成功");
 }
 
 void HttpClientSend::UploadSucc() {}

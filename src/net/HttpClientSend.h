@@ -40,8 +40,8 @@ private:
     static void Post(std::string body, const std::string& file_name, Completion succCall);
 };
 
-// Queues local message 5019 CC_PostIconfail (no fields) on the hall connection and logs the report line;
-// without a hall connection the report is logged as lost. Main thread.
+// Queues local message 5019 CC_PostIconfail (no fields) on the hall connection (AppServices::HallNet) and
+// logs the report line; without a hall connection the report is logged as lost. Main thread.
 void PostUploadFailure();
 
 }  // namespace bingo

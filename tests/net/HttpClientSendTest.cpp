@@ -7,6 +7,7 @@
 #include "engine/web/WebRequest.h"
 #include "net/NetBase.h"
 #include "net/NetEventHandler.h"
+#include "startup/AppServices.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
@@ -88,6 +89,7 @@ protected:
         bingo::csvIpModel::ResetStatics();
         bingo::NetEventHandler::ResetStatics();
         hall = engine::GameObject::Create("NetLobby")->AddComponent<bingo::NetBase>();
+        bingo::AppServices::HallNet = hall;
         bingo::NetEventHandler::AddNetEvent(PackCommand::CC_PostIconfail,
                                             bingo::PackageEventHandler::Keyed(this, 1, [this](const bingo::PackagePtr&) {
                                                 ++failures;
@@ -98,6 +100,7 @@ protected:
         HttpClientSend::ResetStatics();
         bingo::csvIpModel::ResetStatics();
         bingo::NetEventHandler::ResetStatics();
+        bingo::AppServices::ResetStatics();
     }
 
     void SetIconUrl(const std::string& url) {
@@ -240,7 +243,8 @@ TEST_F(HttpClientSendTest, TheFirstUploadFixesTheAddress) {
 TEST_F(HttpClientSendTest, WithoutAHallConnectionTheReportIsLoggedAsLost) {
     engine::DestroyImmediate(hall->gameObject());
     HttpClientSend::Send((temp_.path() / "none.png").string(), "none.png", Counting());
-    EXPECT_TRUE(log.Contains("5019", engine::LogType::Error));
+    EXPECT_TRUE(log.Contains("本地消息 5019 未投递"));
+    EXPECT_FALSE(log.Contains("发送5019协议成功"));
     EXPECT_EQ(completions, 0);
 }
 
