@@ -12,6 +12,7 @@
 #include "startup/AppServices.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace bingotest {
 
@@ -309,6 +310,10 @@ function onmessage(p) table.insert(trace, 'msg ' .. p.msgid) end
     EXPECT_EQ(c->scriptEnv.Get<engine::GameObject*>("title"), root->FindChild("Body/Title"));
     EXPECT_EQ(c->scriptEnv.Get<engine::GameObject*>("root"), root);
     EXPECT_TRUE(log.Contains("injection lost has no object", engine::LogType::Warning));
+    std::ostringstream tree;
+    engine::Engine::DumpTree(tree);
+    EXPECT_NE(tree.str().find("LuaBehaviour script=\"ui/Tpl\" ready messages=2001,2002"), std::string::npos)
+        << tree.str();
 
     // A copy runs its own script, its injections pointing into its own tree.
     engine::GameObject* copy = engine::Instantiate(root);
