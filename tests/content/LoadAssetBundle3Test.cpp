@@ -95,6 +95,32 @@ TEST_F(LoadAssetBundle3Test, AOneBundlePackageReports100ForTheBundleAndAgainForT
     EXPECT_EQ(overCalls, 1);
 }
 
+TEST_F(LoadAssetBundle3Test, AnOwnerStartsItsNextItemFromTheCompletionCallback) {
+    MakeStandardPackage();
+    PackBundle("one.abpack");
+    // A queue of three items worked as the package owners do: each completion starts the next item on the
+    // same component, the first of them without a manifest (it completes inside the start call).
+    struct Item {
+        std::string manifest, asset;
+    };
+    const std::vector<Item> queue{{"", "one.abpack"}, {"pkg", "one.abpack"}, {"pkg", "asset.abpack"}};
+    auto* owner = MakeOwner();
+    std::size_t index = 0;
+    std::function<void()> next = [&] {
+        if (index == queue.size()) return;
+        const Item& item = queue[index++];
+        owner->StartRoutine(LoadAssetBundle3::Instance()->DownLoadAssetsWithDependencies2Local(
+            host(), item.manifest, item.asset, localDir(), next, nullptr));
+    };
+    testsupport::LogCapture log(true);
+    next();
+    ASSERT_TRUE(StepUntil([&] { return index == queue.size() && engine::Routines::runningCount() == 0; }));
+
+    EXPECT_EQ(FetchedEntries(log), (std::vector<std::string>{"one.abpack", "pkg", "sub/d3.abpack", "d2.abpack",
+                                                             "d1.abpack", "asset.abpack", "pkg"}));
+    EXPECT_TRUE(SavedAsServed("asset.abpack"));
+}
+
 TEST_F(LoadAssetBundle3Test, AFailingDependencyIsNotWrittenTheRestIsSavedAndTheStatusLineIsEmptied) {
     MakeStandardPackage();
     std::filesystem::remove(packageDir() + "/d2.abpack");
