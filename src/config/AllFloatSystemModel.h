@@ -1,0 +1,14 @@
+// A list of float systems as a plain record for the scripts; no reader fills it.
+#pragma once
+
+#include "content/FloatSystemModel.h"
+
+#include <vector>
+
+namespace bingo {
+
+struct AllFloatSystemModel {
+    std::vector<FloatSystemModel> modelArr;
+};
+
+}  // namespace bingo
