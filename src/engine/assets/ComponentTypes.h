@@ -4,9 +4,10 @@
 //   engine::ComponentTypes::Define<Image>("Image", [](auto& t) {
 //       t.template Field<float>("fillAmount", [](Image& c, float v) { c.SetFillAmount(v); });
 //       t.template Field<std::shared_ptr<engine::Sprite>>("sprite", [](Image& c, auto s) { c.SetSprite(s); });
-//       t.template Enum<Image::Type>("type", {{"Simple", Image::Type::Simple}, ...}, &Image::type);
-//       t.template Reference<Graphic>("targetGraphic", [](Button& c, Graphic* g) { c.targetGraphic = g; });
+//       t.template Enum<Image::Type>("imageType", {{"Simple", Image::Type::Simple}, ...}, &Image::type);
 //   });
+// and a control's part by path: t.template Reference<Graphic>("targetGraphic", &Button::targetGraphic).
+// "type" is the entry's component type, never a field name.
 // The engine's own UI and media types are registered by RegisterUiTemplateTypes (engine/ui), which the
 // registries call on first use, so that no static-library link order can drop them.
 // A transform type (RectTransform) registers with DefineTransform and replaces the object's transform.
