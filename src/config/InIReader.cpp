@@ -462,9 +462,13 @@ std::optional<InIReader::TimeSpan> InIReader::ParseTimeSpan(const std::string& i
         }
         const auto h = parts[0].size() <= 2 ? Digits(parts[0], 23) : std::nullopt;
         const auto m = parts[1].size() <= 2 ? Digits(parts[1], 59) : std::nullopt;
-        const auto s = parts.size() == 3 ? (parts[2].size() <= 2 ? Digits(parts[2], 59) : std::nullopt)
-                                         : std::optional<std::int64_t>(0);
-        if (!h || !m || !s) return std::nullopt;
+        if (!h || !m) return std::nullopt;
+        std::int64_t seconds = 0;
+        if (parts.size() == 3) {
+            const auto s = parts[2].size() <= 2 ? Digits(parts[2], 59) : std::nullopt;
+            if (!s) return std::nullopt;
+            seconds = *s;
+        }
         std::int64_t fraction = 0;
         if (!fractionText.empty()) {
             fraction = *Digits(fractionText, 9'999'999);
@@ -472,7 +476,7 @@ std::optional<InIReader::TimeSpan> InIReader::ParseTimeSpan(const std::string& i
         }
         const std::uint64_t dayTicks = static_cast<std::uint64_t>(days) * kTicksPerDay;
         const std::uint64_t rest = static_cast<std::uint64_t>(*h * kTicksPerHour + *m * kTicksPerMinute +
-                                                              *s * kTicksPerSecond + fraction);
+                                                              seconds * kTicksPerSecond + fraction);
         ticks = dayTicks + rest;
     }
     const auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
