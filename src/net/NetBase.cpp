@@ -204,7 +204,9 @@ bool NetBase::CutFrames() {
         CryptologyHelper::DecryptByteArr(frame);
         auto pack = std::make_shared<Package>(frame, frameLength);
         pack->netType = NetType.load();
-        if (pack->msgid == PackCommand::SC_Heart) Player::ResetHeartTime();
+        // Only the hall's heartbeat replies feed the hall's watch: a live social-contact connection must
+        // not hide a dead hall connection.
+        if (pack->msgid == PackCommand::SC_Heart && pack->netType == bingo::NetType::HallNet) Player::ResetHeartTime();
         cut.push_back(std::move(pack));
         at += frameLength;
     }

@@ -1,0 +1,35 @@
+// What the hall connection reaches of parts that are created elsewhere: the disconnect panel of the top
+// overlay, the social-contact login and the Facebook avatar upload. Their owners install the entries;
+// unset entries are skipped with a log line, except the social-contact login, which then sends 4000 on
+// AppServices::SocialNet itself. Main thread only.
+#pragma once
+
+#include "engine/core/Routine.h"
+#include "net/DisconnUIType.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace bingo {
+
+struct LobbyServices {
+    // TopUI.ShowDisconnect, TopUI.SetDisconnectType and hiding TopUI.disconnUI.
+    static inline std::function<void()> ShowDisconnect;
+    static inline std::function<void(DisconnUIType)> SetDisconnectType;
+    static inline std::function<void()> HideDisconnect;
+    // NetSocialContact.SendLogInSocialContactMsg.
+    static inline std::function<void(std::int64_t uid)> SendLogInSocialContactMsg;
+    // GameManager.DownloadFBHeadAndUpload: the routine the hall connection runs as its own.
+    static inline std::function<engine::Routine(const std::string& fbId)> DownloadFBHeadAndUpload;
+
+    static void ResetStatics() {
+        ShowDisconnect = nullptr;
+        SetDisconnectType = nullptr;
+        HideDisconnect = nullptr;
+        SendLogInSocialContactMsg = nullptr;
+        DownloadFBHeadAndUpload = nullptr;
+    }
+};
+
+}  // namespace bingo

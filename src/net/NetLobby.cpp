@@ -1,0 +1,214 @@
+// NetLobby: creation, the per-frame heartbeat and its watch, the heartbeat reply, the open and the re-login.
+#include "net/NetLobby.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Prefs.h"
+#include "net/LobbyServices.h"
+#include "net/NetEventHandler.h"
+#include "net/NetToSever.h"
+#include "net/Player.h"
+#include "startup/AppServices.h"
+#include "startup/GameManager.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace bingo {
+namespace {
+
+using Handler = void (NetLobby::*)(const PackagePtr&);
+struct Registration {
+    PackCommand id;
+    Handler handler;
+};
+constexpr Registration kHandlers[] = {
+    {PackCommand::CC_HallNet_Open, &NetLobby::HallNetHasOpen},
+    {PackCommand::SC_Login_Ret, &NetLobby::Command_Login2},
+    {PackCommand::SC_Heart, &NetLobby::HeardPackage},
+};
+
+std::string FloatText(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// The local date and time of the wall clock, "yyyy/MM/dd HH:mm:ss".
+std::string LocalNowText() {
+    using namespace std::chrono;
+    const std::int64_t ticks = engine::WallClock::Now().Ticks - engine::DateTime::UnixEpochTicks;
+    std::int64_t day = ticks / engine::DateTime::TicksPerDay;
+    std::int64_t inDay = ticks % engine::DateTime::TicksPerDay;
+    if (inDay < 0) {
+        --day;
+        inDay += engine::DateTime::TicksPerDay;
+    }
+    const year_month_day ymd{sys_days{days{day}}};
+    const std::int64_t s = inDay / engine::DateTime::TicksPerSecond;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    return buf;
+}
+
+bool IsHeartbeatState(GameNetStatu s) {
+    return s == GameNetStatu::HeartNetBad || s == GameNetStatu::HeartNetDisconnection;
+}
+
+}  // namespace
+
+NetLobby::NetLobby() = default;
+
+void NetLobby::Awake() {
+    if (Instance && Instance.get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    AppServices::HallNet = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void NetLobby::Start() {
+    if (Instance.get() != this) return;
+    NetType = bingo::NetType::HallNet;
+    for (const auto& r : kHandlers) NetEventHandler::AddNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
+    registered_ = true;
+}
+
+void NetLobby::OnDestroy() {
+    Destory();
+    if (registered_) {
+        for (const auto& r : kHandlers) {
+            NetEventHandler::RomoveNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
+        }
+        registered_ = false;
+    }
+    if (Instance.get() == this) Instance = nullptr;
+    if (AppServices::HallNet.get() == this) AppServices::HallNet = nullptr;
+}
+
+void NetLobby::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) return;
+    Player::ResetHeartTime();
+    total_ticks = 0;
+}
+
+void NetLobby::ConnectHall() {
+    ConnectServer(host, port);
+    engine::Log::Info("ConnectHall   host:" + host + "  port:" + std::to_string(port));
+}
+
+void NetLobby::Update() {
+    UpdatePackage();
+    if (!hallNetHasOpen || GameManager::NetHasDisreconnecFromEngine) return;
+    Watch();
+}
+
+void NetLobby::Watch() {
+    const float dt = engine::Time::deltaTime();
+    total_ticks += dt;
+    float t;
+    {
+        std::lock_guard lock(Player::heart_obj);
+        Player::last_heart_time += dt;
+        t = Player::last_heart_time;
+    }
+    if (total_ticks >= kHeartbeatInterval) {
+        SendPacket(heart_pack);
+        total_ticks = 0;
+    }
+    if (t >= kHeartBadAfter && !bInstability) {
+        if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+            GameManager::GameNetStatu = GameNetStatu::HeartNetBad;
+        }
+        bInstability = true;
+        engine::Log::Info("网络不好啦！！！！！！,当前时间:" + LocalNowText() + "  total_ticks:" + FloatText(total_ticks) +
+                          "  heart_time:" + FloatText(t) + " bInstability:True ");
+        if (auto* overlay = NetToSever::Instance.get()) overlay->ShowProgressUI();
+    }
+    if (t >= kDisconnectionAfter && !bDisconnection) {
+        bDisconnection = true;
+        bDisconnectionWithLogin = true;
+        if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+            GameManager::GameNetStatu = GameNetStatu::HeartNetDisconnection;
+        }
+        heartHasNet = false;
+        engine::Log::Info("断线啦！！！！！！,当前时间:" + LocalNowText());
+        if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
+        if (LobbyServices::ShowDisconnect) LobbyServices::ShowDisconnect();
+        else engine::Log::Warning("NetLobby: no disconnect panel to show");
+        if (LobbyServices::SetDisconnectType) {
+            LobbyServices::SetDisconnectType(Player::currentScene == PlayerCurrentScene::PlayerAtGameScene
+                                                 ? DisconnUIType::QuiteAndReconnectType
+                                                 : DisconnUIType::ReconnectType);
+        }
+    }
+}
+
+void NetLobby::HeardPackage(const PackagePtr& pack) {
+    // Only the hall's own replies say that the hall connection lives.
+    if (!pack || pack->netType != bingo::NetType::HallNet) return;
+    bInstability = false;
+    bDisconnection = false;
+    if (GameManager::GameNetStatu == GameNetStatu::HeartNetBad) {
+        GameManager::GameNetStatu = GameNetStatu::NetOk;
+        if (!bDisconnectionWithLogin) {
+            if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
+        }
+    }
+}
+
+void NetLobby::ResetWatch() {
+    Player::ResetHeartTime();
+    total_ticks = 0;
+    bInstability = false;
+    bDisconnection = false;
+}
+
+void NetLobby::HallNetHasOpen(const PackagePtr&) {
+    engine::Log::Info("HallNetHasOpen  BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    // Every open starts the watch afresh, so a session never inherits the clock of the one before.
+    ResetWatch();
+    if (!hallNetHasOpen) {
+        hallNetHasOpen = true;
+        engine::Log::Info("hallNetHasOpen = true");
+        // A first open after a log-out is a new session: no heartbeat state of the old one survives.
+        bDisconnectionWithLogin = false;
+        if (IsHeartbeatState(GameManager::GameNetStatu)) GameManager::GameNetStatu = GameNetStatu::NetOk;
+        heartHasNet = true;
+        return;
+    }
+    if (auto* overlay = NetToSever::Instance.get(); overlay && overlay->startNetToSever) overlay->EndNetToSever();
+    GameManager::NetHasDisreconnecFromEngine = false;
+    if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+        GameManager::GameNetStatu = GameNetStatu::NetOk;
+        heartHasNet = true;
+    }
+    engine::Log::Info("HallNetHasOpen DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");
+    ReLogin();
+}
+
+void NetLobby::ReLogin() {
+    if (!Player::isFBLogin && !Player::isAppleIdLogin) {
+        SendLoginMessageToServer();
+        return;
+    }
+    const char* key = Player::isFBLogin ? kFBIdKey : kAppleIdKey;
+    const std::string id = engine::Prefs::GetString(key);
+    if (id.empty()) {
+        engine::Log::Warning(std::string("NetLobby: no stored ") + key + ", no login sent");
+        return;
+    }
+    SendLoginMessageToServer(id, Player::name);
+}
+
+void NetLobby::RefreshClientUserInfoUI() {
+    PushPackage(std::make_shared<Package>(PackCommand::CC_RefreshUserInfoShowUI));
+}
+
+}  // namespace bingo

@@ -1,0 +1,86 @@
+// NetLobby: the connection to the hall server. On top of NetBase it sends a heartbeat every 5 s, turns
+// missing heartbeat replies into the application-wide network state (12 s: HeartNetBad and the waiting
+// overlay; 20 s: HeartNetDisconnection and the disconnect panel), logs in again after a reopen, and reads
+// the login reply 101 into the player's state and the application object's hall tables. Its queue also
+// carries the client's local messages.
+#pragma once
+
+#include "engine/platform/Secret.h"
+#include "net/NetBase.h"
+
+#include <optional>
+#include <string>
+
+namespace bingo {
+
+// Main thread only. The heartbeat clock Player::last_heart_time is shared with the receive thread and is
+// touched only under Player::heart_obj.
+class NetLobby : public NetBase {
+public:
+    static constexpr float kHeartbeatInterval = 5.0f;
+    static constexpr float kHeartBadAfter = 12.0f;
+    static constexpr float kDisconnectionAfter = 20.0f;
+    // The stored settings of the sign-in; "account" (the guest account) is kept in the secure store.
+    static constexpr const char* kAccountKey = "account";
+    static constexpr const char* kFBIdKey = "UserFBId";
+    static constexpr const char* kAppleIdKey = "AppleUserId";
+
+    static inline engine::Ref<NetLobby> Instance;
+    // Opened since the last log-out; the settings screen clears it on log-out and on a language change.
+    static inline bool hallNetHasOpen = false;
+
+    const Package heart_pack{PackCommand::SC_Heart};
+    bool heartHasNet = true;
+    float total_ticks = 0;
+    bool bInstability = false;
+    bool bDisconnection = false;
+    bool bDisconnectionWithLogin = false;
+
+    NetLobby();
+
+    // ConnectServer with the stored host and port.
+    void ConnectHall();
+    // Login request 100: with an id (Facebook or Apple user id) int 1, id, name, "android"; without one the
+    // guest form int 0, the stored guest account (the device id on first use, then stored), "android".
+    void SendLoginMessageToServer(const std::optional<std::string>& facebookId = std::nullopt,
+                                  const std::optional<std::string>& name = std::nullopt);
+
+    // Handlers of 1000, 4 and 101. The heartbeat and login replies count only when they arrived on the
+    // hall connection.
+    void HallNetHasOpen(const PackagePtr& pack);
+    void HeardPackage(const PackagePtr& pack);
+    void Command_Login2(const PackagePtr& pack);
+    // Reads the user-info block at the read position and carries out its steps. A block whose counts or
+    // texts reach past the message, or a package that did not arrive on the hall connection, is refused
+    // with a logged error before anything changes; false then. isFBLogin doesn't change what is read.
+    bool ReadUserInfo(const PackagePtr& pack, bool isFBLogin);
+    // Posts local message 1004 into this connection's queue.
+    void RefreshClientUserInfoUI();
+
+    // The stored guest account, none when there is none; and its removal (the bind reply and the log-out).
+    static std::optional<engine::Secret> StoredAccount();
+    static void DeleteStoredAccount();
+
+    static void ResetStatics() {
+        Instance = nullptr;
+        hallNetHasOpen = false;
+    }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+private:
+    void Watch();
+    void ResetWatch();
+    void ReLogin();
+    std::string GuestAccount();
+    void SendLogInSocialContact(std::int64_t uid);
+
+    bool registered_ = false;
+};
+
+}  // namespace bingo

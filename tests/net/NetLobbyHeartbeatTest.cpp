@@ -1,0 +1,199 @@
+// Hall connection against the loopback protocol server with a stepped clock: the heartbeat every 5 s, the
+// watch stages at 12 s and 20 s of silence, the replies that clear them, the pauses, social heartbeats
+// that don't count, and the reset of the watch at every open.
+#include "net/NetLobbyFixture.h"
+
+#include "support/LogCapture.h"
+
+using namespace lobbytest;
+
+namespace {
+
+class NetLobbyHeartbeatTest : public NetLobbyFixture {
+protected:
+    // Steps one frame and notes the frame numbers (since the open) of heartbeat sends and stage changes.
+    void StepAndWatch() {
+        const float before = lobby->total_ticks;
+        Step();
+        ++frame;
+        if (lobby->total_ticks < before) heartbeatFrames.push_back(frame);
+        if (GameManager::GameNetStatu != lastState) {
+            stateChanges.emplace_back(frame, GameManager::GameNetStatu);
+            lastState = GameManager::GameNetStatu;
+        }
+        if (overlayBg->activeSelf() != lastShown) {
+            overlayChanges.emplace_back(frame, overlayBg->activeSelf());
+            lastShown = overlayBg->activeSelf();
+        }
+    }
+    void StepSecondsWatched(float seconds) {
+        const int frames = static_cast<int>(seconds * 30.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) StepAndWatch();
+    }
+
+    int frame = 1;  // the open's own frame already counted one frame of time
+    std::vector<int> heartbeatFrames;
+    std::vector<std::pair<int, GameNetStatu>> stateChanges;
+    std::vector<std::pair<int, bool>> overlayChanges;
+    GameNetStatu lastState = GameNetStatu::NetOk;
+    bool lastShown = false;
+};
+
+// Frame numbers are within one frame of the second they stand for (float time adds up in steps of 1/30 s).
+void ExpectNear(int frameNumber, float seconds, const char* what) {
+    EXPECT_NEAR(frameNumber, seconds * 30.0f, 1.01) << what;
+}
+
+}  // namespace
+
+TEST_F(NetLobbyHeartbeatTest, SilenceGivesTheTwoStagesOnceWhileHeartbeatsGoOnEveryFiveSeconds) {
+    LoopbackServer server;
+    testsupport::LogCapture log;
+    Open(server);
+    EXPECT_EQ(Player::HeartTime(), 1.0f / 30.0f) << "the open's frame starts the clock from zero";
+
+    StepSecondsWatched(25.5f);
+
+    ASSERT_EQ(heartbeatFrames.size(), 5u);
+    ExpectNear(heartbeatFrames[0], 5.0f, "first heartbeat");
+    for (std::size_t i = 1; i < heartbeatFrames.size(); ++i) {
+        ExpectNear(heartbeatFrames[i] - heartbeatFrames[i - 1], 5.0f, "heartbeat interval");
+    }
+    ASSERT_TRUE(server.WaitForPackages(5));
+    EXPECT_EQ(Ids(server), (std::vector<std::int32_t>{4, 4, 4, 4, 4}));
+
+    ASSERT_EQ(stateChanges.size(), 2u);
+    ExpectNear(stateChanges[0].first, 12.0f, "HeartNetBad");
+    EXPECT_EQ(stateChanges[0].second, GameNetStatu::HeartNetBad);
+    ExpectNear(stateChanges[1].first, 20.0f, "HeartNetDisconnection");
+    EXPECT_EQ(stateChanges[1].second, GameNetStatu::HeartNetDisconnection);
+
+    ASSERT_EQ(overlayChanges.size(), 2u) << "the overlay shows at 12 s and hides at 20 s";
+    EXPECT_EQ(overlayChanges[0].first, stateChanges[0].first);
+    EXPECT_TRUE(overlayChanges[0].second);
+    EXPECT_EQ(overlayChanges[1].first, stateChanges[1].first);
+    EXPECT_FALSE(overlayChanges[1].second);
+
+    EXPECT_EQ(panelShows, 1);
+    EXPECT_EQ(panelTypes, std::vector<DisconnUIType>{DisconnUIType::ReconnectType});
+    EXPECT_FALSE(lobby->heartHasNet);
+    EXPECT_TRUE(lobby->bInstability);
+    EXPECT_TRUE(lobby->bDisconnection);
+    EXPECT_TRUE(lobby->bDisconnectionWithLogin);
+
+    std::size_t bad = 0, lost = 0;
+    for (const auto& l : log.Lines()) {
+        bad += l.message.rfind("网络不好啦！！！！！！,当前时间:2024/03/05 10:00:00  total_ticks:", 0) == 0 ? 1 : 0;
+        lost += l.message == "断线啦！！！！！！,当前时间:2024/03/05 10:00:00" ? 1 : 0;
+    }
+    EXPECT_EQ(bad, 1u);
+    EXPECT_EQ(lost, 1u);
+}
+
+TEST_F(NetLobbyHeartbeatTest, AReplyAfterTwelveSecondsReturnsToNetOkAndOneAfterTwentyOnlyClearsTheStages) {
+    LoopbackServer server;
+    Count({PackCommand::SC_Heart});
+    Open(server);
+    StepSecondsWatched(13.0f);
+    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    ASSERT_TRUE(overlayBg->activeSelf());
+
+    server.Send(-1, Package(PackCommand::SC_Heart));
+    ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart) == 1; }));
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_FALSE(overlayBg->activeSelf());
+    EXPECT_FALSE(lobby->bInstability);
+    EXPECT_LT(Player::HeartTime(), 1.0f) << "the receive thread reset the clock";
+
+    // 20 s of silence from that reply: the panel. A reply then leaves the state for the reopen to clear.
+    StepSecondsWatched(20.5f);
+    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection);
+    EXPECT_EQ(panelShows, 1);
+    server.Send(-1, Package(PackCommand::SC_Heart));
+    ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart) == 2; }));
+    EXPECT_FALSE(lobby->bInstability);
+    EXPECT_FALSE(lobby->bDisconnection);
+    EXPECT_TRUE(lobby->bDisconnectionWithLogin) << "only a login reply clears it";
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection);
+}
+
+TEST_F(NetLobbyHeartbeatTest, UnderEngineNetDisconnectionTheStagesKeepTheStateButStillShowOverlayAndPanel) {
+    LoopbackServer server;
+    Open(server);
+    GameManager::GameNetStatu = GameNetStatu::EngineNetDisconnection;
+    Player::currentScene = PlayerCurrentScene::PlayerAtGameScene;
+    StepSecondsWatched(12.5f);
+    EXPECT_TRUE(lobby->bInstability);
+    EXPECT_TRUE(overlayBg->activeSelf());
+    StepSecondsWatched(8.0f);
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::EngineNetDisconnection);
+    EXPECT_EQ(panelShows, 1);
+    EXPECT_EQ(panelTypes, std::vector<DisconnUIType>{DisconnUIType::QuiteAndReconnectType}) << "game scene layout";
+}
+
+TEST_F(NetLobbyHeartbeatTest, NoHeartbeatOrWatchBeforeTheOpenOrWhileTheDeviceHasNoNetwork) {
+    LoopbackServer server;
+    StepSecondsWatched(30.0f);
+    EXPECT_TRUE(heartbeatFrames.empty());
+    EXPECT_EQ(Player::HeartTime(), 0.0f);
+
+    Open(server);
+    GameManager::NetHasDisreconnecFromEngine = true;
+    const float clock = Player::HeartTime();
+    heartbeatFrames.clear();
+    StepSecondsWatched(30.0f);
+    EXPECT_TRUE(heartbeatFrames.empty());
+    EXPECT_EQ(Player::HeartTime(), clock) << "the clock stands still";
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+
+    // Regaining the focus resets the clock and the heartbeat interval.
+    GameManager::NetHasDisreconnecFromEngine = false;
+    StepSecondsWatched(4.0f);
+    engine::Engine::SendApplicationFocus(true);
+    EXPECT_EQ(Player::HeartTime(), 0.0f);
+    EXPECT_EQ(lobby->total_ticks, 0.0f);
+}
+
+TEST_F(NetLobbyHeartbeatTest, SocialHeartbeatsDoNotFeedTheHallWatch) {
+    LoopbackServer hall, socialServer;
+    Count({PackCommand::SC_Heart});
+    Open(hall);
+    OpenSocial(socialServer);
+    StepSecondsWatched(12.5f);
+    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    const float before = Player::HeartTime();
+
+    socialServer.Send(-1, Package(PackCommand::SC_Heart));
+    ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart, NetType::SocialContactNet) == 1; }));
+    EXPECT_GT(Player::HeartTime(), before) << "the social reply did not reset the hall's clock";
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    EXPECT_TRUE(lobby->bInstability);
+    EXPECT_TRUE(overlayBg->activeSelf());
+
+    while (Player::HeartTime() < 20.5f) StepAndWatch();
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection) << "a dead hall is reported";
+}
+
+TEST_F(NetLobbyHeartbeatTest, EveryOpenStartsTheWatchAfresh) {
+    // The state a session before a log-out left behind.
+    GameManager::GameNetStatu = GameNetStatu::HeartNetDisconnection;
+    lobby->bInstability = lobby->bDisconnection = lobby->bDisconnectionWithLogin = true;
+    lobby->heartHasNet = false;
+    lobby->total_ticks = 4.9f;
+    Player::AdvanceHeartTime(19.9f);
+
+    LoopbackServer server;
+    Open(server);
+    EXPECT_FALSE(lobby->bInstability);
+    EXPECT_FALSE(lobby->bDisconnection);
+    EXPECT_FALSE(lobby->bDisconnectionWithLogin);
+    EXPECT_TRUE(lobby->heartHasNet);
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_LT(Player::HeartTime(), 0.1f);
+    EXPECT_LT(lobby->total_ticks, 0.1f);
+    EXPECT_TRUE(server.Received().empty()) << "the first open sends no login";
+
+    StepSecondsWatched(11.0f);
+    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_EQ(panelShows, 0);
+}
