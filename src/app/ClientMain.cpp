@@ -10,6 +10,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "startup/GameManager.h"
+#include "startup/LoadManager.h"
+#include "startup/TestAudio1.h"
 
 #include <filesystem>
 #include <ostream>
@@ -17,9 +19,14 @@
 namespace bingo {
 
 void RegisterClientScenes() {
-    // The start-up scene; its loading screen is built by the start-up code. It holds the application object,
-    // which survives every later scene (a copy made on a later visit destroys itself).
-    engine::SceneManager::RegisterScene("BeforeLoad", [] { GameManager::CreateApplicationObject(); });
+    // The start-up scene with the first loading screen. It holds the application object, which survives
+    // every later scene (a copy made on a later visit destroys itself).
+    engine::SceneManager::RegisterScene("BeforeLoad", [] {
+        GameManager::CreateApplicationObject();
+        TestAudio1::CreateLoadingScreen();
+    });
+    // The load scene: its driver takes the start-up to the login screen.
+    engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
 }
 
 int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
