@@ -321,9 +321,10 @@ std::vector<std::string> FloatSystemControl::GetAssetsArrWithSystemName(const st
     fs::create_directories(file.parent_path(), ec);
     if (!fs::exists(file, ec)) return names;
     const auto size = fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0;
+    if (!ec && size > kMaxManifestBytes) throw std::runtime_error("manifest too large: " + path);
     std::string text;
     bool readable = false;
-    if (!ec && size > 10 && size <= kMaxManifestBytes) {
+    if (!ec && size > 10) {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();

@@ -76,8 +76,9 @@ public:
     static void MoveFloatSystemJson();
     // The FileNames of every asset of every system named systemName in the manifest file at path (a full
     // path inside the persistent data folder; any other path is refused with a logged error and gives none).
-    // Creates the file's folder when missing; a file of 10 bytes or less is deleted. Raises
-    // nlohmann::json::exception when the file does not parse.
+    // Creates the file's folder when missing; a file of 10 bytes or less, or one that cannot be read, is
+    // deleted. Raises nlohmann::json::exception when the file does not parse, std::runtime_error when it is
+    // larger than kMaxManifestBytes (kept).
     static std::vector<std::string> GetAssetsArrWithSystemName(const std::string& path, const std::string& systemName);
 
     // The local entry at a place, or null when the place is not (or no longer) in local_JsonArr.

@@ -129,6 +129,15 @@ lua::OrderedMap<std::string, std::string> SystemNames() {
     return out;
 }
 
+// FileName -> the local entry at its place, for the maps that hold places.
+lua::OrderedMap<std::string, EntryJson> LocalEntries(const OrderedMap<std::string, FloatEntryPlace>& places) {
+    lua::OrderedMap<std::string, EntryJson> out;
+    for (const auto& [file, place] : places) {
+        if (const FloatJson* entry = FloatSystemControl::LocalEntry(place)) out[file] = EntryJson{*entry};
+    }
+    return out;
+}
+
 // The last table as a list of rows, each a map from column name to cell text in header order.
 std::vector<lua::OrderedMap<std::string, std::string>> TableRows(const ReadTableHandle& handle) {
     std::vector<lua::OrderedMap<std::string, std::string>> rows;
@@ -182,7 +191,10 @@ BINGO_LUA_BINDING(FloatSystemControl) {
         .StaticProperty("needDownloadArr", [] { return ForScripts(FloatSystemControl::needDownloadArr); })
         .StaticProperty("needDownloadAtHallScene_SystemKey_AssetsPath_Dic", [] { return HallLists(); })
         .StaticProperty("FileName_SystemName_Dic", [] { return SystemNames(); })
-        .StaticProperty("jsonStr_Server_", [] { return FloatSystemControl::jsonStr_Server_; });
+        .StaticProperty("local_JsonArr", [] { return EntryJson{FloatSystemControl::local_JsonArr}; })
+        .StaticProperty("server_JsonArr", [] { return EntryJson{FloatSystemControl::server_JsonArr}; })
+        .StaticProperty("localDic", [] { return LocalEntries(FloatSystemControl::localDic); })
+        .StaticProperty("server_Local_Dic", [] { return LocalEntries(FloatSystemControl::server_Local_Dic); });
 
     lua::Class<FloatSystemModel>("FloatSystemModel")
         .Constructor<>()
