@@ -4,13 +4,17 @@
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SafePath.h"
 #include "engine/ui/Image.h"
+#include "net/Player.h"
+#include "services/sdk/SdkServices.h"
 #include "startup/AppServices.h"
 #include "startup/BundleAssets.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace bingo {
 
@@ -99,7 +103,29 @@ void MidCanvasControl::Show(const PushModelPtr& model) {
     } catch (const std::exception& e) {
         engine::Log::Error("MidCanvasShowError MidCanvasControl_Line_317 " + model->localPath + " " +
                            model->prefabName + ": " + e.what());
+        ReportShowError(*model, e.what());
     }
+}
+
+void MidCanvasControl::ReportShowError(const PushModel& model, const std::string& error) {
+    // Whether the bundle file is there; a path that would leave the data folder counts as missing.
+    bool exists = false;
+    const std::string root = GameManager::GetPersistentDataPathWithOutFile("");
+    if (!root.empty()) {
+        if (auto file = engine::SafePath::Join(root, model.localPath)) {
+            std::error_code ec;
+            exists = std::filesystem::exists(*file, ec);
+        }
+    }
+    nlohmann::ordered_json p;
+    p["parameter_1"] = std::to_string(Player::pid);
+    p["parameter_2"] = std::to_string(Player::ClubId);
+    p["parameter_3"] = "MidCanvasControl_Line_317";
+    p["parameter_4"] = error;
+    p["parameter_5"] = model.localPath;
+    p["parameter_6"] = model.prefabName;
+    p["parameter_7"] = exists ? "True" : "False";
+    sdk::SdkServices::ProductAnalytics().Track("MidCanvasShowError", p);
 }
 
 void MidCanvasControl::ShowTemplate(const PushModelPtr& model) {
@@ -128,6 +154,12 @@ void MidCanvasControl::CloseAndShowNext() {
     }
     if (pushPrefabArr.front()->clearBgBeforeShow) ClearBlackBg();
     ShowPush();
+}
+
+void MidCanvasControl::Stop() { pushPrefabArr.clear(); }
+
+void MidCanvasControl::HiddenBlackBg() {
+    if (auto* bg = blackBg.get()) bg->SetActive(false);
 }
 
 void MidCanvasControl::DestroyAllAndHidden() {

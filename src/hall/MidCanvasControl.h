@@ -8,6 +8,10 @@
 #include "engine/core/Ref.h"
 #include "hall/PushModel.h"
 
+namespace engine {
+class Text;
+}
+
 #include <vector>
 
 namespace bingo {
@@ -17,6 +21,8 @@ public:
     static inline engine::Ref<MidCanvasControl> Instance;
 
     engine::Ref<engine::GameObject> blackBg;  // the dim layer; set with the canvas
+    engine::Ref<engine::Text> versionText;
+    PushModelPtr theFrontModel;
     std::vector<PushModelPtr> pushPrefabArr;
 
     // Queues one entry and returns it; shows nothing. The action is kept when given; msgId and pack only
@@ -28,13 +34,18 @@ public:
     // dropped with an error log), or hides the layer when the queue is empty.
     void ShowPush();
     // Shows one entry: its action, or its template under the dim layer with the pop-open tween. A failure
-    // inside is logged and loses the entry.
+    // inside is logged, reported as "MidCanvasShowError" and loses the entry; the queue does not advance.
     void Show(const PushModelPtr& model);
     // Shows the next entry, or clears and hides the dim layer when none is queued.
     void CloseAndShowNext();
     // Destroys every child of the dim layer and hides it; the queue stays.
     void DestroyAllAndHidden();
+    // Empties the queue; the popup on show stays.
+    void Stop();
     void SortPushPrefabArr();
+    engine::GameObject* GetBlackBg() const { return blackBg.get(); }
+    // Deactivates the dim layer, keeping its children.
+    void HiddenBlackBg();
 
     static void ResetStatics() { Instance = nullptr; }
 
@@ -45,6 +56,7 @@ protected:
 private:
     void ClearBlackBg();
     void ShowTemplate(const PushModelPtr& model);
+    static void ReportShowError(const PushModel& model, const std::string& error);
 };
 
 }  // namespace bingo

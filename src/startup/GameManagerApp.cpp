@@ -650,7 +650,23 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .Method("GetSelfUserInfoDic", &GameManager::GetSelfUserInfoDic)
         .Method("OpenMusic", &GameManager::OpenMusic)
         .Method("CloseMusic", &GameManager::CloseMusic)
-        .Method("StopMusic", &GameManager::StopMusic)
+        .Method("StopMusic",
+                [](GameManager& gm, const lua::LuaRef& arg) {
+                    // By channel number, or by the start of the clip names.
+                    lua_State* L = arg.state();
+                    if (!L || (arg.type() != LUA_TNUMBER && arg.type() != LUA_TSTRING))
+                        throw lua::LuaArgError("StopMusic: a channel or a music name is needed");
+                    arg.Push(L);
+                    if (arg.type() == LUA_TNUMBER) {
+                        const int channel = lua::Read<int>(L, -1);
+                        lua_pop(L, 1);
+                        gm.StopMusic(channel);
+                    } else {
+                        const std::string name = lua::Read<std::string>(L, -1);
+                        lua_pop(L, 1);
+                        gm.StopMusic(name);
+                    }
+                })
         .Method("PlayHallAudio", &GameManager::PlayHallAudio)
         .Method("PlayAudio", &GameManager::PlayAudio)
         .Method("PlayAudioFromAssetBundle", &GameManager::PlayAudioFromAssetBundle)

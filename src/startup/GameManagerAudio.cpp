@@ -73,6 +73,50 @@ void GameManager::PlayHallAudio(int index, const std::string& name, bool isloop,
     Play(source, index, clip, volume, isloop);
 }
 
+engine::AudioSource* GameManager::NewAudioSource(int channel) {
+    if (channel == AudioChannels::kMusic || channel == AudioChannels::kVoice) return ChannelSource(channel);
+    return IdleSource();
+}
+
+void GameManager::StopMusic(const std::string& musicName) {
+    for (const auto& ref : audio) {
+        engine::AudioSource* s = ref.get();
+        if (s && s->clip && s->clip->name().starts_with(musicName)) s->Stop();
+    }
+}
+
+void GameManager::PlayNewAudio(int channel, const std::string& name, bool loop, float volume) {
+    auto clip = ResourceClip(name, "Audio/New/" + name);
+    if (!clip) return;
+    Play(NewAudioSource(channel), channel, clip, volume, loop);
+}
+
+void GameManager::PlayAudioWithLocalPath(int channel, const std::string& localPath, bool loop, float volume) {
+    auto clip = ResourceClip(localPath, localPath);
+    if (!clip) return;
+    Play(NewAudioSource(channel), channel, clip, volume, loop);
+}
+
+void GameManager::PlayAudioFromABPath(int channel, const std::string& abPath, const std::string& name, bool loop,
+                                      float volume) {
+    const std::string key = abPath + "_" + name;
+    std::shared_ptr<engine::AudioClip> clip;
+    if (auto it = clipDict.find(key); it != clipDict.end()) {
+        clip = it->second;
+    } else {
+        auto loaded = engine::AssetCast<engine::AudioClip>(BundleAssets::Load(abPath, name, "AudioClip"));
+        if (!loaded) {
+            engine::Log::Error("GameManager: 找不到音频 " + abPath + " " + name);
+            return;
+        }
+        clip = std::make_shared<engine::AudioClip>(*loaded);
+        clipDict[key] = clip;
+    }
+    Play(NewAudioSource(channel), channel, clip, volume, loop);
+}
+
+void GameManager::PlayClickAudio() { PlayAudio(AudioChannels::kSound, "btnClick", false); }
+
 void GameManager::PlayAudio(int channel, const std::string& name, bool loop) {
     auto clip = ResourceClip(name, "Audio/Game/" + name);
     if (!clip) return;

@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "net/NetBase.h"
+#include "net/Player.h"
+#include "services/sdk/SdkRecorder.h"
 #include "startup/AppServices.h"
 #include "startup/BundleAssets.h"
 #include "startup/GameManager.h"
@@ -184,6 +186,74 @@ TEST_F(MidCanvasControlTest, ASecondCanvasDestroysItself) {
     Step(1);
     EXPECT_EQ(MidCanvasControl::Instance.get(), mid);
     EXPECT_FALSE(second);
+}
+
+TEST_F(MidCanvasControlTest, StopEmptiesTheQueueAndLeavesThePopupOnShow) {
+    PackView("ok.abpack", "View");
+    Add("ok.abpack", 1);
+    Add("ok.abpack", 2);
+    Add("ok.abpack", 3);
+    mid->ShowPush();
+    ASSERT_EQ(bg->childCount(), 1);
+    mid->Stop();
+    EXPECT_TRUE(mid->pushPrefabArr.empty());
+    EXPECT_TRUE(bg->activeSelf());
+    EXPECT_EQ(bg->childCount(), 1);
+    // The popup closes itself: with nothing queued the layer is cleared and hidden.
+    engine::Destroy(bg->GetChild(0));
+    mid->CloseAndShowNext();
+    Step(1);
+    EXPECT_FALSE(bg->activeSelf());
+    EXPECT_EQ(bg->childCount(), 0);
+}
+
+TEST_F(MidCanvasControlTest, HiddenBlackBgKeepsTheChildrenAndGetBlackBgGivesTheLayer) {
+    PackView("ok.abpack", "View");
+    Add("ok.abpack", 1);
+    mid->ShowPush();
+    EXPECT_EQ(mid->GetBlackBg(), bg);
+    mid->HiddenBlackBg();
+    Step(1);
+    EXPECT_FALSE(bg->activeSelf());
+    EXPECT_EQ(bg->childCount(), 1);
+}
+
+TEST_F(MidCanvasControlTest, AFailureInsideShowIsReportedWithItsSevenPropertiesAndLosesTheEntry) {
+    bingo::Player::pid = 4711;
+    bingo::Player::ClubId = 12;
+    PackView("ok.abpack", "View");
+    bingo::sdk::SdkRecorder::Clear();
+    auto model = Add("ok.abpack", 1, [] { throw std::runtime_error("view broke"); });
+    model->prefabName = "Broken";
+    Add("ok.abpack", 5);
+    testsupport::LogCapture log(true);
+    mid->ShowPush();
+    const auto calls = bingo::sdk::SdkRecorder::CallsOf("ProductAnalytics", "Track");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args["event"], "MidCanvasShowError");
+    const auto& p = calls[0].args["properties"];
+    const std::pair<const char*, const char*> expected[] = {
+        {"parameter_1", "4711"}, {"parameter_2", "12"}, {"parameter_3", "MidCanvasControl_Line_317"},
+        {"parameter_4", "view broke"}, {"parameter_5", "ok.abpack"}, {"parameter_6", "Broken"},
+        {"parameter_7", "True"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(p.value(key, std::string("<none>")), value) << key;
+    EXPECT_EQ(p.size(), 7u);
+    // The queue does not advance by itself.
+    EXPECT_EQ(mid->pushPrefabArr.size(), 1u);
+    EXPECT_FALSE(bg->activeSelf());
+    bingo::Player::ResetStatics();
+}
+
+TEST_F(MidCanvasControlTest, TheFailureReportSaysFalseForAMissingOrEscapingBundleFile) {
+    bingo::sdk::SdkRecorder::Clear();
+    for (const char* path : {"missing.abpack", "../../etc/passwd"}) {
+        auto model = Add(path, 1, [] { throw std::runtime_error("x"); });
+        mid->ShowPush();
+    }
+    const auto calls = bingo::sdk::SdkRecorder::CallsOf("ProductAnalytics", "Track");
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& c : calls) EXPECT_EQ(c.args["properties"]["parameter_7"], "False");
 }
 
 }  // namespace

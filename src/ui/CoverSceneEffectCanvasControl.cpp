@@ -1,0 +1,21 @@
+// The persistent canvas of scene-covering effects.
+#include "ui/CoverSceneEffectCanvasControl.h"
+
+#include "engine/core/GameObject.h"
+
+namespace bingo {
+
+void CoverSceneEffectCanvasControl::Awake() {
+    if (Instance && Instance.get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void CoverSceneEffectCanvasControl::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+}  // namespace bingo
