@@ -74,7 +74,8 @@ TEST_F(FloatSystemControlTest, ComparisonSortsEveryAssetByItsTypes) {
                                                          Asset("Float/Pets/two.abpack", "1.3.0"),
                                                          Asset("Float/Pets/gone.abpack", "2.0", "Never", "Load"),
                                                          Asset("Float/Pets/keep.abpack", "1.0", "Never")}),
-                                        System("Shop", {Asset("Float/Shop/hall.abpack", "1.0", "Hall")})})
+                                        System("Shop", {Asset("Float/Shop/hall.abpack", "1.0", "Hall"),
+                                                        Asset("Float/Shop/lost.abpack", "3.0", "Load", "Hall")})})
                                   .dump());
     for (const char* f : {"Float/Pets/one.abpack", "Float/Pets/two.abpack", "Float/Pets/keep.abpack",
                           "Float/Shop/hall.abpack"})
@@ -85,6 +86,7 @@ TEST_F(FloatSystemControlTest, ComparisonSortsEveryAssetByItsTypes) {
                          Asset("Float/Pets/gone.abpack", "2.0", "Never", "Load"),  // file deleted: first download
                          Asset("Float/Pets/keep.abpack", "9.0", "Never")}),      // newer, never updated
          System("Shop", {Asset("Float/Shop/hall.abpack", "1.1", "Hall"),         // newer: left for the hall
+                         Asset("Float/Shop/lost.abpack", "1.0", "Load", "Hall"),  // file deleted, older server
                          Asset("Float/Shop/new.abpack", "1.0", "Load", "Hall"),  // not on the device: hall
                          Asset("Float/Shop/later.abpack", "1.0", "Load", "Skip"),
                          Asset("Float/Shop/first.abpack", "1.0", "Hall", "Load")})});
@@ -94,7 +96,8 @@ TEST_F(FloatSystemControlTest, ComparisonSortsEveryAssetByItsTypes) {
     EXPECT_EQ(FileNames(now), (std::vector<std::string>{"Float/Pets/one.abpack", "Float/Pets/gone.abpack",
                                                         "Float/Shop/first.abpack"}));
     EXPECT_EQ(now[0], server[0]["assets"][0]);  // the server's entry, with its version
-    EXPECT_EQ(HallList("Shop"), (std::vector<std::string>{"Float/Shop/hall.abpack", "Float/Shop/new.abpack"}));
+    EXPECT_EQ(HallList("Shop"), (std::vector<std::string>{"Float/Shop/hall.abpack", "Float/Shop/lost.abpack",
+                                                         "Float/Shop/new.abpack"}));
     EXPECT_TRUE(HallList("Pets").empty());
     // Only updates over a device entry are paired with it.
     EXPECT_TRUE(FloatSystemControl::server_Local_Dic.Contains("Float/Pets/one.abpack"));
@@ -204,6 +207,18 @@ TEST_F(FloatSystemControlTest, RecordsUpdateTheDeviceEntryOrAppendFirstDownloads
     EXPECT_EQ(progress[0]["assets"][0]["Version"], "1.1");
     EXPECT_EQ(progress[1], System("Shop", {Asset("Float/Shop/s.abpack", "3.0")}));
     EXPECT_EQ(Read("FloatSystem.json"), Manifest({System("Pets", {Asset("Float/Pets/one.abpack", "1.0")})}).dump());
+}
+
+TEST_F(FloatSystemControlTest, ABadRecordIsLoggedAndWritesNothing) {
+    Write("FloatSystem.json", Manifest({System("Pets", {})}).dump());
+    FloatSystemControl::CheckFloatSystemJson(Manifest({System("Pets", {Asset("F/a.abpack", "1.0")})}).dump());
+    FloatSystemControl::SaveJsonWithJobj(FloatJson{{"Version", "1.0"}});
+    FloatSystemControl::SaveJsonWithJobj(FloatJson("F/a.abpack"));
+    EXPECT_FALSE(Exists(FloatSystemControl::kProgressName));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 2u) << log.All();
+    // An asset the server manifest does not list is not added, but the progress copy is still written.
+    FloatSystemControl::SaveJsonWithJobj(Asset("F/unknown.abpack", "1.0"));
+    EXPECT_EQ(ReadJson(FloatSystemControl::kProgressName), Manifest({System("Pets", {})}));
 }
 
 TEST_F(FloatSystemControlTest, AnInterruptedStartUpResumesFromTheProgressCopy) {
