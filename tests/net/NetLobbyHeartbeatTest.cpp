@@ -197,3 +197,26 @@ TEST_F(NetLobbyHeartbeatTest, EveryOpenStartsTheWatchAfresh) {
     EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
     EXPECT_EQ(panelShows, 0);
 }
+
+TEST_F(NetLobbyHeartbeatTest, OneHallConnectionAndItsHandlersLiveAsLongAsItDoes) {
+    Step();
+    ASSERT_EQ(NetLobby::Instance.get(), lobby);
+    EXPECT_EQ(AppServices::HallNet.get(), lobby);
+    auto* second = engine::GameObject::Create("NetLobby2")->AddComponent<NetLobby>();
+    engine::Ref<NetLobby> secondRef(second);
+    Step();
+    EXPECT_FALSE(secondRef) << "a second copy destroys itself";
+    EXPECT_EQ(NetLobby::Instance.get(), lobby);
+    for (auto id : {PackCommand::CC_HallNet_Open, PackCommand::SC_Login_Ret, PackCommand::SC_Heart}) {
+        EXPECT_EQ(NetEventHandler::Count(static_cast<std::int32_t>(id)), 1u) << static_cast<int>(id);
+    }
+
+    engine::Destroy(lobby->gameObject());
+    Step();
+    lobby = nullptr;
+    EXPECT_FALSE(NetLobby::Instance);
+    EXPECT_FALSE(AppServices::HallNet);
+    for (auto id : {PackCommand::CC_HallNet_Open, PackCommand::SC_Login_Ret, PackCommand::SC_Heart}) {
+        EXPECT_FALSE(NetEventHandler::HasEvent(static_cast<std::int32_t>(id))) << static_cast<int>(id);
+    }
+}

@@ -510,6 +510,8 @@ TEST_F(NetLobbyLoginTest, NoLogLineOrRecordHoldsTheGuestAccountATokenOrTheBroker
     const std::string fbToken = "fb-access-token-SECRET-77";
     const std::string appleToken = "apple-identity-token-SECRET-5";
     const std::string brokerPwd = "broker-password-SECRET-1";
+    const std::string adKey = "ad-mediation-key-SECRET-9";
+    BuildSettings::SetString("AdMediationSdkKey", adKey);
     testsupport::LogCapture log;
     LoopbackServer hall, socialServer;
     Open(hall);
@@ -538,7 +540,8 @@ TEST_F(NetLobbyLoginTest, NoLogLineOrRecordHoldsTheGuestAccountATokenOrTheBroker
     EXPECT_EQ(engine::SecureStore::Get("FB_AccessToken")->reveal(), fbToken) << "the token was stored";
     std::string records;
     for (const auto& c : sdk::SdkRecorder::Calls()) records += c.args.dump();
-    for (const std::string& secret : {account, fbToken, appleToken, brokerPwd}) {
+    ASSERT_TRUE(FindCall(sdk::SdkRecorder::Calls(), "AdMediation", "SetSdkKey"));
+    for (const std::string& secret : {account, fbToken, appleToken, brokerPwd, adKey}) {
         EXPECT_EQ(log.All().find(secret), std::string::npos) << secret;
         EXPECT_EQ(records.find(secret), std::string::npos) << secret;
     }
