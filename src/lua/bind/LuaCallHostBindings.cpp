@@ -1,0 +1,394 @@
+// Script bindings of the script API LuaCallHost and of the value types it hands out (DateTime, TimeSpan,
+// LuaTask). JSON objects reach the scripts as tables (objects keep their member order in pairs()).
+#include "lua/LuaClass.h"
+
+#include "config/csvSystemUIBtnModel.h"
+#include "engine/image/Sprite.h"
+#include "engine/image/Texture2D.h"
+#include "lua/LuaBehaviourCustomStart.h"
+#include "lua/LuaCallHost.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace bingo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A JSON value on its way to or from a script.
+struct ScriptJson {
+    Json value;
+};
+
+// The two results of ScaleTextureCutOut: a sprite of one rectangle, or the list of pieces.
+struct CutOutResult {
+    std::shared_ptr<engine::Sprite> sprite;
+    std::vector<std::shared_ptr<engine::Texture2D>> pieces;
+    bool isList = false;
+};
+
+constexpr int kMaxJsonDepth = 100;
+
+void PushJson(lua_State* L, const Json& j, int depth) {
+    if (depth > kMaxJsonDepth || !lua_checkstack(L, 6)) throw lua::LuaArgError("JSON nested too deep");
+    switch (j.type()) {
+        case Json::value_t::boolean:
+            lua_pushboolean(L, j.get<bool>() ? 1 : 0);
+            return;
+        case Json::value_t::number_integer:
+            lua_pushinteger(L, static_cast<lua_Integer>(j.get<std::int64_t>()));
+            return;
+        case Json::value_t::number_unsigned: {
+            const auto u = j.get<std::uint64_t>();
+            if (u <= static_cast<std::uint64_t>(LUA_MAXINTEGER)) lua_pushinteger(L, static_cast<lua_Integer>(u));
+            else lua_pushnumber(L, static_cast<lua_Number>(u));
+            return;
+        }
+        case Json::value_t::number_float:
+            lua_pushnumber(L, j.get<double>());
+            return;
+        case Json::value_t::string: {
+            const auto& s = j.get_ref<const std::string&>();
+            lua_pushlstring(L, s.data(), s.size());
+            return;
+        }
+        case Json::value_t::array: {
+            lua_createtable(L, static_cast<int>(j.size()), 0);
+            lua_Integer i = 1;
+            for (const auto& e : j) {
+                PushJson(L, e, depth + 1);
+                lua_rawseti(L, -2, i++);
+            }
+            return;
+        }
+        case Json::value_t::object: {
+            lua_createtable(L, 0, static_cast<int>(j.size()));
+            const int t = lua_gettop(L);
+            lua_createtable(L, static_cast<int>(j.size()), 0);
+            lua_Integer i = 1;
+            for (const auto& [key, value] : j.items()) {
+                lua_pushlstring(L, key.data(), key.size());
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, t + 1, i++);
+                PushJson(L, value, depth + 1);
+                lua_rawset(L, t);
+            }
+            lua::detail::SetOrderedPairs(L, t, t + 1);
+            lua_pop(L, 1);
+            return;
+        }
+        default:
+            lua_pushnil(L);
+            return;
+    }
+}
+
+// A Lua value as JSON: a table with keys 1..n only is an array, any other table an object.
+Json ToJson(lua_State* L, int idx, int depth) {
+    if (depth > kMaxJsonDepth) throw lua::LuaArgError("a value nested too deep (or referring to itself) for JSON");
+    idx = lua_absindex(L, idx);
+    switch (lua_type(L, idx)) {
+        case LUA_TNIL:
+        case LUA_TNONE:
+            return nullptr;
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, idx) != 0;
+        case LUA_TNUMBER: {
+            if (lua_isinteger(L, idx)) return static_cast<std::int64_t>(lua_tointeger(L, idx));
+            const double d = lua_tonumber(L, idx);
+            if (!std::isfinite(d)) throw lua::LuaArgError("a number that is not finite cannot be written as JSON");
+            return d;
+        }
+        case LUA_TSTRING:
+            return lua::Read<std::string>(L, idx);
+        case LUA_TTABLE: {
+            if (!lua_checkstack(L, 4)) throw lua::LuaArgError("a value nested too deep for JSON");
+            const auto n = static_cast<lua_Integer>(lua_rawlen(L, idx));
+            lua_Integer count = 0;
+            bool onlySequence = true;
+            lua_pushnil(L);
+            while (lua_next(L, idx) != 0) {
+                ++count;
+                if (!lua_isinteger(L, -2) || lua_tointeger(L, -2) < 1 || lua_tointeger(L, -2) > n) onlySequence = false;
+                lua_pop(L, 1);
+            }
+            if (onlySequence && count == n && n > 0) {
+                Json arr = Json::array();
+                for (lua_Integer i = 1; i <= n; ++i) {
+                    lua_rawgeti(L, idx, i);
+                    Json e = ToJson(L, -1, depth + 1);
+                    lua_pop(L, 1);
+                    arr.push_back(std::move(e));
+                }
+                return arr;
+            }
+            Json obj = Json::object();
+            for (const auto& [k, v] : lua::Read<lua::OrderedMap<std::string, lua::LuaRef>>(L, idx)) {
+                v.Push(L);
+                Json e = ToJson(L, -1, depth + 1);
+                lua_pop(L, 1);
+                obj[k] = std::move(e);
+            }
+            return obj;
+        }
+        default:
+            throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " cannot be written as JSON");
+    }
+}
+
+}  // namespace
+
+}  // namespace bingo
+
+namespace bingo::lua {
+
+template <>
+struct Stack<bingo::ScriptJson> {
+    static constexpr bool kValue = true;
+    static bool Is(lua_State*, int) { return true; }
+    static void Push(lua_State* L, const bingo::ScriptJson& v) { bingo::PushJson(L, v.value, 0); }
+    static bingo::ScriptJson Read(lua_State* L, int idx) { return {bingo::ToJson(L, idx, 0)}; }
+};
+
+template <>
+struct Stack<bingo::CutOutResult> {
+    static constexpr bool kValue = true;
+    static void Push(lua_State* L, const bingo::CutOutResult& r) {
+        if (r.isList) lua::Push(L, r.pieces);
+        else lua::Push(L, r.sprite);
+    }
+};
+
+}  // namespace bingo::lua
+
+namespace bingo {
+
+namespace {
+
+std::optional<ScriptJson> AsScript(std::optional<Json> j) {
+    if (!j) return std::nullopt;
+    return ScriptJson{std::move(*j)};
+}
+
+// The asset type a script names: a type name, a bound class table (Sprite, GameObject, ...) or nil (any).
+std::string AssetTypeName(const lua::LuaRef& type) {
+    lua_State* L = type.state();
+    if (!L) return {};
+    type.Push(L);
+    std::string name;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        name = lua::Read<std::string>(L, -1);
+    } else if (lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1)) {
+        lua_pushliteral(L, "__name");
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) == LUA_TSTRING) name = lua::Read<std::string>(L, -1);
+        lua_pop(L, 2);
+    } else if (lua_type(L, -1) != LUA_TNIL) {
+        lua_pop(L, 1);
+        throw lua::LuaArgError("GetAssetFromAB: an asset type (a type name or a class) expected");
+    }
+    lua_pop(L, 1);
+    return name == "Object" ? std::string() : name;
+}
+
+using RewardCellsForScripts = std::vector<std::optional<lua::OrderedMap<std::string, std::int32_t>>>;
+
+std::optional<RewardCellsForScripts> ForScripts(const std::optional<LuaCallHost::RewardCells>& cells) {
+    if (!cells) return std::nullopt;
+    RewardCellsForScripts out;
+    for (const auto& cell : *cells) {
+        if (!cell) {
+            out.emplace_back(std::nullopt);
+            continue;
+        }
+        lua::OrderedMap<std::string, std::int32_t> m;
+        for (const auto& [k, v] : *cell) m[k] = v;
+        out.emplace_back(std::move(m));
+    }
+    return out;
+}
+
+void SaveRecord(const lua::LuaRef& first, const lua::LuaRef& second) {
+    lua_State* L = first.state();
+    if (!L) return;
+    first.Push(L);
+    struct Pop {
+        lua_State* L;
+        int n;
+        ~Pop() { lua_pop(L, n); }
+    } pop{L, 1};
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        const std::string path = lua::Read<std::string>(L, -1);
+        std::vector<std::map<std::string, std::string>> records;
+        if (second) {
+            second.Push(L);
+            pop.n = 2;
+            records = lua::Read<std::vector<std::map<std::string, std::string>>>(L, -1);
+        }
+        LuaCallHost::SaveRecordJosnForTest(path, records);
+        return;
+    }
+    LuaCallHost::SaveRecordJosnForTest(ToJson(L, -1, 0));
+}
+
+}  // namespace
+
+BINGO_LUA_BINDING(LuaCallHostTypes) {
+    lua::Class<engine::DateTime>("DateTime")
+        .Field("Ticks", &engine::DateTime::Ticks)
+        .StaticProperty("Now", [] { return engine::WallClock::Now(); })
+        .StaticProperty("UtcNow", [] { return engine::WallClock::UtcNow(); })
+        .Method("AddSeconds",
+                [](const engine::DateTime& t, double s) {
+                    return engine::DateTime{t.Ticks + static_cast<std::int64_t>(s * engine::DateTime::TicksPerSecond)};
+                })
+        .Method("AddDays",
+                [](const engine::DateTime& t, double d) {
+                    return engine::DateTime{t.Ticks + static_cast<std::int64_t>(d * engine::DateTime::TicksPerDay)};
+                })
+        .Method("Subtract", [](const engine::DateTime& a, const engine::DateTime& b) { return TimeSpan{a.Ticks - b.Ticks}; })
+        .Method("ToUnixMilliseconds", &engine::DateTime::ToUnixMilliseconds);
+
+    lua::Class<TimeSpan>("TimeSpan")
+        .Field("Ticks", &TimeSpan::Ticks)
+        .Property("Days", [](const TimeSpan& t) { return t.Days(); })
+        .Property("Hours", [](const TimeSpan& t) { return t.Hours(); })
+        .Property("Minutes", [](const TimeSpan& t) { return t.Minutes(); })
+        .Property("Seconds", [](const TimeSpan& t) { return t.Seconds(); })
+        .Property("Milliseconds", [](const TimeSpan& t) { return t.Milliseconds(); })
+        .Property("TotalDays", [](const TimeSpan& t) { return t.TotalDays(); })
+        .Property("TotalHours", [](const TimeSpan& t) { return t.TotalHours(); })
+        .Property("TotalMinutes", [](const TimeSpan& t) { return t.TotalMinutes(); })
+        .Property("TotalSeconds", [](const TimeSpan& t) { return t.TotalSeconds(); })
+        .Property("TotalMilliseconds", [](const TimeSpan& t) { return t.TotalMilliseconds(); });
+
+    lua::Class<LuaTask>("LuaTask")
+        .Method("Start", &LuaTask::Start)
+        .Property("IsStarted", [](const LuaTask& t) { return t.IsStarted(); })
+        .Property("IsCompleted", [](const LuaTask& t) { return t.IsCompleted(); });
+}
+
+BINGO_LUA_BINDING(LuaCallHostApi) {
+    using H = LuaCallHost;
+    lua::Class<LuaCallHost>("LuaCallHost")
+        // messages and connections
+        .StaticFunction("LuaNewPackage", &H::LuaNewPackage)
+        .StaticFunction("LuaSendPackage", [](std::int32_t type, std::shared_ptr<Package> p) { H::LuaSendPackage(type, p); })
+        .StaticFunction("LuaPushLocalMessage",
+                        [](std::int32_t type, std::shared_ptr<Package> p) { H::LuaPushLocalMessage(type, p); })
+        .StaticFunction("SendClientErrorToServer",
+                        [](const std::string& name, const lua::OrderedMap<std::string, std::string>& record) {
+                            H::SendClientErrorToServer(name, {record.begin(), record.end()});
+                        })
+        // threads and tasks
+        .StaticFunction("OpenNewThread", [](std::function<void()> cb) { H::OpenNewThread(std::move(cb)); })
+        .StaticFunction("CreateTask", [](std::function<void()> cb, bool start) { return H::CreateTask(std::move(cb), start); })
+        // time
+        .StaticFunction("AddSecond", &H::AddSecond)
+        .StaticFunction("IsShowDailybonus", &H::IsShowDailybonus)
+        .StaticFunction("GetTimeSpanFromNowWithTime", [](const engine::DateTime& t) { return H::GetTimeSpanFromNowWithTime(t); })
+        .StaticFunction("GetHallLeftTimeStr", &H::GetHallLeftTimeStr)
+        .StaticFunction("ConvertDateTiemp", [](const engine::DateTime& t) { return H::ConvertDateTiemp(t); })
+        .StaticFunction("GetTime", [](const std::string& ts) { return H::GetTime(ts); })
+        .StaticFunction("GetDateTimeByWeekIndex", &H::GetDateTimeByWeekIndex)
+        .StaticFunction("DubugLogNowTime", &H::DubugLogNowTime)
+        // logs, JSON, device and files
+        .StaticFunction("DebugLog", &H::DebugLog)
+        .StaticFunction("FirebaseCrash_Custom", &H::FirebaseCrash_Custom)
+        .StaticFunction("FirebaseCrash_Log", &H::FirebaseCrash_Log)
+        .StaticFunction("GetDic_String_Obj", [](const std::string& t) { return AsScript(H::GetDic_String_Obj(t)); })
+        .StaticFunction("GetJsonDic_String_Obj", [](const std::string& t) { return AsScript(H::GetJsonDic_String_Obj(t)); })
+        .StaticFunction("GetPlatform", &H::GetPlatform)
+        .StaticFunction("SetSleepTimeOut", &H::SetSleepTimeOut)
+        .StaticFunction("FileExists", &H::FileExists)
+        .StaticFunction("GetAssetsPath", &H::GetAssetsPath)
+        .StaticFunction("SaveRecordJosnForTest", &SaveRecord)
+        // player, round and map state
+        .StaticFunction("GetGameStatu", &H::GetGameStatu)
+        .StaticFunction("GetGameId", &H::GetGameId)
+        .StaticFunction("GetGameHasStartTime", &H::GetGameHasStartTime)
+        .StaticFunction("GetAllBalls",
+                        []() -> std::optional<std::vector<std::int32_t>> {
+                            if (auto* balls = H::GetAllBalls()) return *balls;
+                            return std::nullopt;
+                        })
+        .StaticFunction("GetUserChooseCardNum", &H::GetUserChooseCardNum)
+        .StaticFunction("GetAllItemsID", &H::GetAllItemsID)
+        .StaticFunction("UseOneItem", &H::UseOneItem)
+        .StaticFunction("GetBingoRank", [] { return H::GetBingoRank(); })
+        .StaticFunction("GetLastRank", &H::GetLastRank)
+        .StaticFunction("GetFinshRow", &H::GetFinshRow)
+        .StaticFunction("GetRowProgressRewardArr",
+                        [](std::int32_t id, std::int32_t row) { return ForScripts(H::GetRowProgressRewardArr(id, row)); })
+        .StaticFunction("GetCompleteRewardArr", [](std::int32_t id) { return ForScripts(H::GetCompleteRewardArr(id)); })
+        .StaticFunction("GetPicRowsAndColumns", &H::GetPicRowsAndColumns)
+        .StaticFunction("AddPetToArr", &H::AddPetToArr)
+        .StaticFunction("ShowOpenHalloweenProgress", &H::ShowOpenHalloweenProgress)
+        .StaticFunction("ShowHalloweenScore", &H::ShowHalloweenScore)
+        .StaticFunction("IsHallEntryArrContainItem", &H::IsHallEntryArrContainItem)
+        .StaticFunction("GetAllVersionPrefabVersion", &H::GetAllVersionPrefabVersion)
+        .StaticFunction("LuaGetGameVersion", &H::LuaGetGameVersion)
+        // assets
+        .StaticFunction("GetAssetFromAB",
+                        [](const std::string& abPath, const std::string& name, const lua::LuaRef& type,
+                           std::optional<std::int32_t> gameId, std::optional<bool> isMoreDic) {
+                            return H::GetAssetFromAB(abPath, name, AssetTypeName(type), gameId.value_or(0),
+                                                     isMoreDic.value_or(false));
+                        })
+        .StaticFunction("GetItemImage", &H::GetItemImage)
+        .StaticFunction("GetIconImage", &H::GetIconImage)
+        .StaticFunction("GetAchievementImage", &H::GetAchievementImage)
+        .StaticFunction("GetHeadKuangImage", &H::GetHeadKuangImage)
+        .StaticFunction("GetThumbnailIconImage",
+                        [](const std::string& name, std::optional<std::int32_t> id) {
+                            return H::GetThumbnailIconImage(name, id.value_or(0));
+                        })
+        // scene jumps, downloads and recommendations
+        .StaticFunction("LoadHallScene", &H::LoadHallScene)
+        .StaticFunction("LoadReadyScene", &H::LoadReadyScene)
+        .StaticFunction("JumpSceneWhenGameOver", &H::JumpSceneWhenGameOver)
+        .StaticFunction("AddEnterTheGame", &H::AddEnterTheGame)
+        .StaticFunction("AddRecommendModel", [](std::shared_ptr<SystemUIBtnModel> m) { H::AddRecommendModel(m); })
+        .StaticFunction("DownLoadEndWithSysId", &H::DownLoadEndWithSysId)
+        .StaticFunction("DownLoadFail", &H::DownLoadFail)
+        // audio
+        .StaticFunction("ADDPlayAudio", &H::ADDPlayAudio)
+        .StaticFunction("AddPlayHallAudio", &H::AddPlayHallAudio)
+        .StaticFunction("LuaPlayAudioFromAssetBundle", &H::LuaPlayAudioFromAssetBundle)
+        // views
+        .StaticFunction("GetMidCanvasBlackBg", &H::GetMidCanvasBlackBg)
+        .StaticFunction("SetMidCanvasCamera", &H::SetMidCanvasCamera)
+        .StaticFunction("ShowDailyProgressWithDownAnimation", &H::ShowDailyProgressWithDownAnimation)
+        .StaticFunction("HiddenDailyProgressWithUpAnimation", &H::HiddenDailyProgressWithUpAnimation)
+        .StaticFunction("ShowBoom", &H::ShowBoom)
+        .StaticFunction("CreatePinTuImage", &H::CreatePinTuImage)
+        .StaticFunction("ScaleTextureCutOut",
+                        [](std::shared_ptr<engine::Texture2D> tex, double a, double b, double c,
+                           std::optional<double> d) {
+                            CutOutResult r;
+                            if (d) {
+                                r.sprite = H::ScaleTextureCutOut(tex, static_cast<float>(a), static_cast<float>(b),
+                                                                 static_cast<float>(c), static_cast<float>(*d));
+                            } else {
+                                auto whole = [](double v) {
+                                    if (!(v >= -2147483648.0 && v <= 2147483647.0))
+                                        throw lua::LuaArgError("ScaleTextureCutOut: count out of range");
+                                    return static_cast<std::int32_t>(v);
+                                };
+                                r.isList = true;
+                                r.pieces = H::ScaleTextureCutOut(tex, whole(a), whole(b), whole(c));
+                            }
+                            return r;
+                        })
+        .StaticFunction("MyRectangleContainsScreenPoint", &H::MyRectangleContainsScreenPoint)
+        .StaticFunction("CheckIsLiuHai", &H::CheckIsLiuHai)
+        .StaticFunction("AddComponent", &H::AddComponent)
+        .StaticFunction("AddLuaBehaviourCustomStart",
+                        [](engine::GameObject* go, const std::string& path, std::optional<std::vector<std::int32_t>> ids) {
+                            return H::AddLuaBehaviourCustomStart(go, path, ids.value_or(std::vector<std::int32_t>{}));
+                        });
+}
+
+}  // namespace bingo
