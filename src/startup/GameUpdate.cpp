@@ -107,7 +107,8 @@ std::string GameUpdate::ShippedVersion() {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string_view trimmed = Trim(text.str());
+    const std::string whole = text.str();
+    const std::string_view trimmed = Trim(whole);
     return trimmed.empty() ? std::string(kNoVersion) : std::string(trimmed);
 }
 

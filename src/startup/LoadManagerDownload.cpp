@@ -236,7 +236,8 @@ engine::Routine LoadManager::LoadLuaScriptZip(std::string bytes, std::function<v
             *outcome = *result;
             outcome->done = true;
         });
-    co_await engine::WaitUntil([outcome] { return outcome->done; });
+    // Polled without a capturing wait condition: the outcome's owners stay plain.
+    while (!outcome->done) co_await engine::NextFrame;
     if (!outcome->ok) {
         SetStatus("LuaScript.zip decompression failed");
         bundledownload::ReportHotUpdateError("File_LoadManager_Fun_LoadLuaScriptZip_Line_677", "LuaScript.zip",

@@ -73,12 +73,14 @@ TEST_F(TestAudio1Test, LoadingRequestsTheHallOnceWhenFull) {
     bar->SetFillAmount(0);
     auto* loading = go->AddComponent<bingo::Loading>();
     loading->loadImg = bar;
+    engine::Ref<bingo::Loading> alive(loading);
     Step(190);
     EXPECT_FALSE(loading->hasPushScene);
+    EXPECT_LT(bar->fillAmount(), 1.0f);
     Step(15);
-    EXPECT_TRUE(loading->hasPushScene);
-    EXPECT_EQ(bar->fillAmount(), 1.0f);
-    Step(3);
+    EXPECT_EQ(mainBuilds_, 1);
+    EXPECT_FALSE(alive);  // the hall scene replaced the one holding the screen
+    Step(30);
     EXPECT_EQ(mainBuilds_, 1);
 }
 

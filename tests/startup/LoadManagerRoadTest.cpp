@@ -1,0 +1,168 @@
+// The start-up road's side paths: float-system items first, the script re-fetch after a missing script,
+// the load scene's controller from a downloaded script zip, the old-version table message, the bar rules
+// around an open hall connection and a version check that overlaps its retry.
+#include "LoadManagerFixture.h"
+
+#include "engine/platform/Application.h"
+#include "lua/LuaBehaviourCustomStart.h"
+#include "net/BuildSettings.h"
+#include "net/CryptologyHelper.h"
+#include "net/PackCommand.h"
+
+using namespace apptest;
+using bingo::GameManager;
+using bingo::LoadManager;
+
+namespace {
+
+const std::string kControl = "CSVModel,CSVReadMethodName,TableName\r\n";
+
+class LoadManagerRoadTest : public LoadManagerFixture {
+protected:
+    void SameVersion() {
+        const std::string list = ContentList({"a.txt,,1.0.0,0,"});
+        Ship("2.0.0", {});
+        Store("2.0.0", {{"config/AllVersion.csv", list}, {"config/LoadCSVControl.csv", kControl}, {"a.txt", "a1"}});
+        Serve("2.0.0", {{"config/AllVersion.csv", list}});
+    }
+    static std::string Scrambled(const std::string& source) {
+        std::vector<std::uint8_t> bytes(source.begin(), source.end());
+        bingo::CryptologyHelper::LuaFileEncrypt(bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(LoadManagerRoadTest, FloatSystemItemsComeFirstOnePerFolder) {
+    Ship("2.0.0", {});
+    Store("2.0.0", {{"config/AllVersion.csv", ContentList({})}, {"FloatSystem.json", "[]"}});
+    const std::string asset = R"(,"Version":"1.0.0","UpdateType":"Load","FirstDownloadType":"Load"})";
+    Serve("2.0.1", {{"config/AllVersion.csv", ContentList({})},
+                    {"FloatSystem.json", R"([{"name":"S","assets":[{"FileName":"Float/S/a.abpack")" + asset +
+                                             R"(,{"FileName":"Float/S/b.abpack")" + asset +
+                                             R"(,{"FileName":"Float/T/c.abpack")" + asset + "]}]"}});
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return lm_->hasBeganDownLoad; })) << status();
+    ASSERT_EQ(QueueNames(),
+              std::vector<std::string>({"a.abpack", "c.abpack", "LuaScript.zip", "AllVersion.csv", "version.txt"}));
+    const auto& first = lm_->loadQuene[0];
+    EXPECT_EQ(first.AssetsMainfiestName, "S");
+    EXPECT_EQ(first.AssetHost, server_.Url("/files") + "/2.0.1/android/Float/S");
+    EXPECT_EQ(first.SaveLocalPath, P("Float/S"));
+    EXPECT_EQ(first.jobject["FileName"], "Float/S/a.abpack");
+    EXPECT_EQ(lm_->FloatSystemArr.size(), 2u);
+    // No manifest bundle on the server: the first item fails and nothing after it is fetched.
+    ASSERT_TRUE(StepUntil([&] { return status() == T(54015) || status().empty(); }));
+    Step(30);
+    EXPECT_EQ(lm_->downloadIndex, 0);
+    EXPECT_EQ(Read(P("version.txt")), "2.0.0\r\n");
+}
+
+TEST_F(LoadManagerRoadTest, AMissingScriptFetchesTheScriptZipOnce) {
+    SameVersion();
+    engine::Prefs::SetInt("LuaNotFound_Path", 1);
+    Write(VersionFolder("2.0.0") + "/LuaScript.zip", MakeZip("LuaScript.zip", {{"m.lua.txt", "x"}}));
+    StartLoadScene();
+    ASSERT_TRUE(RunToConnections()) << status();
+    EXPECT_EQ(QueueNames(), std::vector<std::string>({"LuaScript.zip"}));
+    EXPECT_EQ(engine::Prefs::GetInt("LuaNotFound_Path"), 0);
+    EXPECT_EQ(Read(P("LuaScript/m.lua.txt")), "x");
+    EXPECT_EQ(Read(P("version.txt")), "2.0.0\r\n");
+}
+
+TEST_F(LoadManagerRoadTest, TheDownloadedControllerIsAttachedToTheScreensParent) {
+    bingo::BuildSettings::ResetStatics();
+    bingo::BuildSettings::SetInt("scriptScrambleByte", 119);
+    bingo::CryptologyHelper::ResetStatics();
+    Ship("2.0.0", {});
+    Store("2.0.0", {{"config/AllVersion.csv", ContentList({})}, {"config/LoadCSVControl.csv", kControl}});
+    Serve("2.0.1", {{"config/AllVersion.csv", ContentList({})},
+                    {"LuaScript.zip",
+                     MakeZip("LuaScript.zip", {{"ui/SceneCanvasControl/SceneCanvasControlOfLoad.lua.txt",
+                                                Scrambled("local M = {}\nreturn M\n")}})}});
+    StartLoadScene();
+    ASSERT_TRUE(RunToConnections()) << status();
+    EXPECT_TRUE(lm_->IsAdd_SceneCanvasControlOfLoad);
+    auto* canvas = lm_->transform()->parent()->gameObject();
+    auto hosts = canvas->GetComponents<bingo::LuaBehaviourCustomStart>();
+    ASSERT_EQ(hosts.size(), 1u);
+    EXPECT_EQ(hosts[0]->luaScriptPath, LoadManager::kControllerScript);
+    bingo::BuildSettings::ResetStatics();
+    bingo::CryptologyHelper::ResetStatics();
+}
+
+TEST_F(LoadManagerRoadTest, OldApplicationVersionsGetTheTableMessageOnce) {
+    struct Case {
+        const char* version;
+        std::size_t queued;
+    } cases[] = {{"8.0.4", 1}, {"8.0.5", 0}};
+    for (const auto& c : cases) {
+        SameVersion();
+        engine::Application::SetVersion(c.version);
+        auto* hall = MakeHall();
+        hall->SetEnabled(false);  // keep the queue as it was filled
+        if (lm_) {
+            Restart();
+        } else {
+            StartLoadScene();
+        }
+        ASSERT_TRUE(RunToConnections()) << status();
+        EXPECT_EQ(hall->QueueCount(), c.queued) << c.version;
+        engine::Destroy(hall->gameObject());
+    }
+}
+
+TEST_F(LoadManagerRoadTest, BarJumpsOnlyWhenTheHallIsOpenAndTheQueueDone) {
+    Ship("2.0.0", {});
+    Store("2.0.0", {{"config/AllVersion.csv", ContentList({})}, {"config/LoadCSVControl.csv", kControl}});
+    Serve("2.0.1", {{"config/AllVersion.csv", ContentList({})}});
+    StartLoadScene();
+    // LuaScript.zip is missing on the server: the queue never ends.
+    ASSERT_TRUE(RunToStatus(T(54015)));
+    bingo::NetLobby::hallNetHasOpen = true;
+    StepSeconds(3);
+    EXPECT_LT(lm_->loadImg->fillAmount(), 0.98f);
+    EXPECT_FALSE(lm_->hasPushScene);
+}
+
+TEST_F(LoadManagerRoadTest, AServerVersionBelowTheStoredOneStillHandsOver) {
+    const std::string list = ContentList({});
+    Ship("2.5.1", {});
+    Store("2.5.1", {{"config/AllVersion.csv", list}, {"config/LoadCSVControl.csv", kControl}});
+    Serve("2.5.0", {{"config/AllVersion.csv", list}});
+    StartLoadScene();
+    ASSERT_TRUE(RunToConnections()) << status();
+    EXPECT_EQ(gm_->serverVersionStr, "2.5.1");
+    bingo::NetLobby::hallNetHasOpen = true;
+    ASSERT_TRUE(StepUntil([&] { return lm_->hasPushScene; }));
+    EXPECT_EQ(lm_->LocalVersionFromTxt, "2.5.1");
+}
+
+TEST_F(LoadManagerRoadTest, ASlowVersionFetchStartedTwiceGoesOnOnce) {
+    SameVersion();
+    StartLoadScene();
+    Step(1);
+    // A second check besides the one the start makes after 1 s, as the retry clock would start it.
+    lm_->StartRoutine(lm_->CheckVersion());
+    ASSERT_TRUE(RunToConnections()) << status();
+    StepSeconds(2);
+    EXPECT_EQ(lm_->hallConnectRequests, 1);
+    EXPECT_EQ(std::count_if(lm_->updateStepArr[0].begin(), lm_->updateStepArr[0].end(),
+                            [](const std::string& l) { return l.rfind("LoadManager_Line1243", 0) == 0; }),
+              1);
+}
+
+TEST_F(LoadManagerRoadTest, TheShippedContentUnpacksAndNamesTheServers) {
+    for (const char* name : {"assets.zip", "version.txt"}) {
+        std::filesystem::copy_file(std::string(BINGO_SOURCE_DIR) + "/shipped/" + name, shippedDir() + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return engine::Prefs::GetString("init") == "true"; }));
+    EXPECT_EQ(bingo::GameUpdate::StoredVersion(), bingo::GameUpdate::ShippedVersion());
+    EXPECT_TRUE(std::filesystem::exists(P("config/LoadCSVControl.csv")));
+    EXPECT_TRUE(std::filesystem::exists(P("config/AllVersion.csv")));
+    ASSERT_NE(bingo::csvIpModel::GetFirstModel(), nullptr);
+    EXPECT_EQ(GameManager::HostUrl, bingo::csvIpModel::GetFirstModel()->GameManagerHostUrl);
+}
+
+}  // namespace
