@@ -61,6 +61,8 @@ public:
 
     static constexpr const char* kControllerScript = "LuaScript/ui/SceneCanvasControl/SceneCanvasControlOfLoad";
     static constexpr float kRetrySeconds = 12.0f;
+    // The server's "version.txt" is one short line; anything larger is refused as a failed fetch.
+    static constexpr std::uint64_t kMaxVersionFileBytes = 64 * 1024;
 
     // Builds the load scene: a canvas holding the loading screen with this component, its bar, labels, the
     // per-file progress view and the hidden login screen. Returns the component.

@@ -107,6 +107,7 @@ engine::Routine LoadManager::CheckVersion() {
     const std::string url = GameManager::HostUrl + "/version.txt";
     engine::Log::Info("versionPath:" + url);
     auto request = engine::WebRequest::Get(url);
+    request->maxResponseBytes = kMaxVersionFileBytes;
     request->Send();
     co_await request;
     if (!request->isDone()) co_return;

@@ -3,6 +3,7 @@
 // around an open hall connection and a version check that overlaps its retry.
 #include "LoadManagerFixture.h"
 
+#include "engine/assets/BundlePacker.h"
 #include "engine/platform/Application.h"
 #include "lua/LuaBehaviourCustomStart.h"
 #include "net/BuildSettings.h"
@@ -149,6 +150,62 @@ TEST_F(LoadManagerRoadTest, ASlowVersionFetchStartedTwiceGoesOnOnce) {
     EXPECT_EQ(std::count_if(lm_->updateStepArr[0].begin(), lm_->updateStepArr[0].end(),
                             [](const std::string& l) { return l.rfind("LoadManager_Line1243", 0) == 0; }),
               1);
+}
+
+// Packs Hall/Icons/icons.abpack (needing dep.abpack) and the folder's manifest bundle "Icons" into the
+// version folder; returns the hash of icons.abpack as the content list writes it.
+std::string PackIcons(const std::string& folder, const std::string& tempRoot) {
+    const std::string pkg = folder + "/Hall/Icons";
+    std::filesystem::create_directories(pkg);
+    for (const char* name : {"dep.abpack", "icons.abpack"}) {
+        const std::string src = tempRoot + "/bundle_src_" + name;
+        std::filesystem::create_directories(src);
+        std::ofstream(src + "/note.txt") << "asset of " << name;
+        engine::BundlePackOptions options;
+        options.name = name;
+        if (std::string(name) == "icons.abpack") options.dependencies = {"dep.abpack"};
+        std::string error;
+        EXPECT_TRUE(engine::PackBundleFolder(src, pkg + "/" + name, options, &error)) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(engine::PackManifestBundle(pkg + "/Icons", "Icons", {pkg + "/dep.abpack", pkg + "/icons.abpack"}, &error))
+        << error;
+    return bingo::Helper::GetFileHash(pkg + "/icons.abpack");
+}
+
+TEST_F(LoadManagerRoadTest, ABundleRowIsSavedWithItsDependenciesAndManifest) {
+    Ship("2.0.0", {});
+    Store("2.0.0", {{"config/AllVersion.csv", ContentList({})}, {"config/LoadCSVControl.csv", kControl}});
+    Serve("2.0.1", {{"LuaScript.zip", MakeZip("LuaScript.zip", {{"m.lua.txt", "x"}})}});
+    const std::string hash = PackIcons(VersionFolder("2.0.1"), temp_.path().string());
+    Write(VersionFolder("2.0.1") + "/config/AllVersion.csv",
+          ContentList({"Hall/Icons/icons.abpack,Icons,1.0.0,0," + hash}));
+    StartLoadScene();
+    ASSERT_TRUE(RunToConnections()) << status();
+    ASSERT_EQ(QueueNames(), std::vector<std::string>({"icons.abpack", "LuaScript.zip", "AllVersion.csv", "version.txt"}));
+    EXPECT_EQ(lm_->loadQuene[0].AssetsMainfiestName, "Icons");
+    for (const char* name : {"dep.abpack", "icons.abpack", "Icons"}) {
+        EXPECT_EQ(Read(P(std::string("Hall/Icons/") + name)), Read(VersionFolder("2.0.1") + "/Hall/Icons/" + name)) << name;
+    }
+    EXPECT_EQ(Read(P("version.txt")), "2.0.1\r\n");
+}
+
+TEST_F(LoadManagerRoadTest, ABundleNotMatchingItsListedHashStopsTheUpdate) {
+    Ship("2.0.0", {});
+    Store("2.0.0", {{"config/AllVersion.csv", ContentList({})}, {"config/LoadCSVControl.csv", kControl}});
+    Serve("2.0.1", {{"LuaScript.zip", MakeZip("LuaScript.zip", {{"m.lua.txt", "x"}})}});
+    PackIcons(VersionFolder("2.0.1"), temp_.path().string());
+    Write(VersionFolder("2.0.1") + "/config/AllVersion.csv",
+          ContentList({"Hall/Icons/icons.abpack,Icons,1.0.0,0,00-11-22-33-44-55-66-77-88-99-AA-BB-CC-DD-EE-FF-00-11-22-33"}));
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return log_.Contains("hash mismatch"); })) << status();
+    // The downloader still fetches the manifest bundle; the item never completes.
+    ASSERT_TRUE(StepUntil([&] { return std::filesystem::exists(P("Hall/Icons/Icons")); }));
+    StepSeconds(2);
+    EXPECT_EQ(lm_->downloadIndex, 0);
+    EXPECT_FALSE(std::filesystem::exists(P("Hall/Icons/icons.abpack")));
+    EXPECT_EQ(Read(P("version.txt")), "2.0.0\r\n");
+    EXPECT_EQ(lm_->hallConnectRequests, 0);
 }
 
 TEST_F(LoadManagerRoadTest, TheShippedContentUnpacksAndNamesTheServers) {
