@@ -1,6 +1,7 @@
 // The game scene's background music.
 #include "ui/GameBGMusic.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,8 @@
 #include "startup/GameManager.h"
 
 namespace bingo {
+
+[[maybe_unused]] const bool kGameBGMusicType = engine::ComponentTypes::Define<GameBGMusic>("GameBGMusic", [](auto&) {});
 
 void GameBGMusic::Start() {
     NetEventHandler::AddNetEvent(PackCommand::CC_SettingChange,

@@ -1,6 +1,7 @@
 // The room screen's frame pieces sliding in and out.
 #include "ui/GameSceneInOut.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "net/PackCommand.h"
@@ -9,6 +10,18 @@
 #include <optional>
 
 namespace bingo {
+
+// Room screen templates carry it with their pieces and markers by path.
+[[maybe_unused]] const bool kGameSceneInOutType = engine::ComponentTypes::Define<GameSceneInOut>("GameSceneInOut", [](auto& t) {
+    t.Reference("top", &GameSceneInOut::top);
+    t.Reference("left", &GameSceneInOut::left);
+    t.Reference("right", &GameSceneInOut::right);
+    t.Reference("top_PosObj", &GameSceneInOut::top_PosObj);
+    t.Reference("left_PosObj", &GameSceneInOut::left_PosObj);
+    t.Reference("right_PosObj", &GameSceneInOut::right_PosObj);
+    t.Member("distance", &GameSceneInOut::distance);
+    t.Member("speed", &GameSceneInOut::speed);
+});
 
 namespace {
 

@@ -1,12 +1,22 @@
 // One panel sliding in and out.
 #include "ui/InOutControl.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "net/PackCommand.h"
 #include "net/Player.h"
 
 namespace bingo {
+
+[[maybe_unused]] const bool kInOutControlType = engine::ComponentTypes::Define<InOutControl>("InOutControl", [](auto& t) {
+    t.Enum("_InOutDirection",
+           {{"Left", InOutDirection::Left}, {"Right", InOutDirection::Right}, {"Top", InOutDirection::Top},
+            {"Bottom", InOutDirection::Bottom}},
+           &InOutControl::_InOutDirection);
+    t.Member("moveDistance", &InOutControl::moveDistance);
+    t.Member("moveSpeed", &InOutControl::moveSpeed);
+});
 
 void InOutControl::Awake() {
     NetEventHandler::AddNetEvent(PackCommand::CC_UIOut, PackageEventHandler::Bind(this, &InOutControl::UIOut));

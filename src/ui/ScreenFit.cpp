@@ -1,12 +1,20 @@
 // Screen-fit components.
 #include "ui/ScreenFit.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/CanvasScaler.h"
 #include "ui/GlobalHelp.h"
 
 namespace bingo {
+
+[[maybe_unused]] const bool kAutoScaleType =
+    engine::ComponentTypes::Define<AutoScale>("AutoScale", [](auto& t) { t.Member("hasChange", &AutoScale::hasChange); });
+[[maybe_unused]] const bool kCanvasMatchControlType =
+    engine::ComponentTypes::Define<CanvasMatchControl>("CanvasMatchControl", [](auto&) {});
+[[maybe_unused]] const bool kLiuHaiAutoType =
+    engine::ComponentTypes::Define<LiuHaiAuto>("LiuHaiAuto", [](auto& t) { t.Member("hasChange", &LiuHaiAuto::hasChange); });
 
 void AutoScale::Awake() {
     oldScale = transform()->localScale().x;

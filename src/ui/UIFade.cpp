@@ -1,6 +1,7 @@
 // A layer fading towards its target alpha.
 #include "ui/UIFade.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
@@ -8,6 +9,11 @@
 #include <cmath>
 
 namespace bingo {
+
+[[maybe_unused]] const bool kUIFadeType = engine::ComponentTypes::Define<UIFade>("UIFade", [](auto& t) {
+    t.Member("fadeSpeed", &UIFade::fadeSpeed);
+    t.Member("alpha", &UIFade::alpha);
+});
 
 void UIFade::Awake() { canvasGroup = GetComponent<engine::CanvasGroup>(); }
 

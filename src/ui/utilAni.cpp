@@ -1,6 +1,7 @@
 // The tween effect catalogue and the animation-event hooks.
 #include "ui/utilAni.h"
 
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,8 @@
 #include <cmath>
 
 namespace bingo {
+
+[[maybe_unused]] const bool kAnimatorsType = engine::ComponentTypes::Define<Animators>("Animators", [](auto&) {});
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Panel slides on local messages 5000 and 5001, the layer fade, the screen-fit components on screens of
 // several aspects, and the shared helpers.
+#include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Device.h"
@@ -277,6 +278,35 @@ TEST_F(PanelSlidesTest, TheCoverCanvasIsKeptOnceAcrossScenes) {
     Step(1);
     EXPECT_EQ(bingo::CoverSceneEffectCanvasControl::Instance.get(), first);
     EXPECT_FALSE(second);
+}
+
+TEST_F(PanelSlidesTest, ViewTemplatesCarryTheSlidingAndFitComponentsWithTheirFields) {
+    auto doc = nlohmann::json::parse(R"({"name": "Room",
+        "components": [{"type": "GameSceneInOut", "distance": 100, "speed": 50, "top": "Top", "top_PosObj": "TopPos",
+                        "left": "Top", "left_PosObj": "TopPos", "right": "Top", "right_PosObj": "TopPos"},
+                       {"type": "UIFade", "alpha": 0}, {"type": "AutoScale"}, {"type": "LiuHaiAuto"}],
+        "children": [
+            {"name": "Top"},
+            {"name": "TopPos", "transform": {"type": "Transform", "localPosition": [0, 300, 0]}},
+            {"name": "Panel", "components": [{"type": "InOutControl", "_InOutDirection": "Bottom",
+                                              "moveDistance": 45, "moveSpeed": 90}]}]})");
+    engine::ViewTemplate view(doc, nullptr);
+    GameObject* room = view.Instantiate();
+    ASSERT_NE(room, nullptr);
+    auto* slides = room->GetComponent<bingo::GameSceneInOut>();
+    ASSERT_NE(slides, nullptr);
+    EXPECT_FLOAT_EQ(slides->distance, 100);
+    EXPECT_EQ(slides->top.get(), room->transform()->Find("Top"));
+    auto* panel = room->transform()->Find("Panel")->GetComponent<bingo::InOutControl>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->_InOutDirection, bingo::InOutDirection::Bottom);
+    EXPECT_FLOAT_EQ(panel->moveSpeed, 90);
+    EXPECT_FLOAT_EQ(room->GetComponent<bingo::UIFade>()->alpha, 0);
+    EXPECT_NE(room->GetComponent<bingo::AutoScale>(), nullptr);
+    EXPECT_NE(room->GetComponent<bingo::LiuHaiAuto>(), nullptr);
+    Step(1);
+    EXPECT_FLOAT_EQ(slides->time, 2);
+    EXPECT_FLOAT_EQ(panel->time, 0.5f);
 }
 
 }  // namespace
