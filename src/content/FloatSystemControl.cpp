@@ -232,7 +232,8 @@ void FloatSystemControl::SaveJsonWithJobj(const FloatJson& serverJobj) {
         engine::Log::Error(std::string("FloatSystemControl SaveJsonWithJobj error:") + e.what());
         return;
     }
-    WriteText(ProgressPath(), local_JsonArr.dump(2));
+    // Texts that are not UTF-8 (a script's record) are written with replacement characters, never refused.
+    WriteText(ProgressPath(), local_JsonArr.dump(2, ' ', false, FloatJson::error_handler_t::replace));
 }
 
 bool FloatSystemControl::WriteServerManifest() {

@@ -219,6 +219,11 @@ TEST_F(FloatSystemControlTest, ABadRecordIsLoggedAndWritesNothing) {
     // An asset the server manifest does not list is not added, but the progress copy is still written.
     FloatSystemControl::SaveJsonWithJobj(Asset("F/unknown.abpack", "1.0"));
     EXPECT_EQ(ReadJson(FloatSystemControl::kProgressName), Manifest({System("Pets", {})}));
+    // A version text that is not UTF-8 is written with a replacement character.
+    FloatSystemControl::server_Local_Dic.InsertOrAssign("F/x.abpack", bingo::FloatEntryPlace{0, 0});
+    FloatSystemControl::local_JsonArr[0]["assets"].push_back(Asset("F/x.abpack", "1.0"));
+    FloatSystemControl::SaveJsonWithJobj(Asset("F/x.abpack", "1.\xff"));
+    EXPECT_EQ(ReadJson(FloatSystemControl::kProgressName)[0]["assets"][0]["Version"], "1.\xEF\xBF\xBD");
 }
 
 TEST_F(FloatSystemControlTest, AnInterruptedStartUpResumesFromTheProgressCopy) {
