@@ -1,19 +1,27 @@
 // Script entry points of the float-system manifest, its records and the table download.
 #include "content/FloatSystemControl.h"
 #include "content/ReadTableHandle.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "lua/LuaTestFixture.h"
+#include "startup/GameManager.h"
+#include "support/web/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
 using bingo::FloatJson;
 using bingo::FloatSystemControl;
+
+class ScriptOwner : public engine::Component {};
 
 class FloatSystemBindingsTest : public bingotest::LuaTest {
 protected:
@@ -21,7 +29,11 @@ protected:
         FloatSystemControl::ResetStatics();
         bingo::ReadTableHandle::ResetStatics();
     }
-    ~FloatSystemBindingsTest() override { FloatSystemControl::ResetStatics(); }
+    ~FloatSystemBindingsTest() override {
+        FloatSystemControl::ResetStatics();
+        bingo::ReadTableHandle::ResetStatics();
+        bingo::GameManager::AllCsvDic.clear();
+    }
 
     void Write(const std::string& rel, const std::string& bytes) const {
         const auto p = std::filesystem::path(persistentDir()) / rel;
@@ -97,6 +109,25 @@ TEST_F(FloatSystemBindingsTest, RecordsAndTheTableAreReachable) {
     EXPECT_EQ(Eval<std::string>("second"), "b");
     EXPECT_EQ(Eval<int>("rows"), 0);
     EXPECT_FALSE(env().DoString("ReadTableHandle.Instance:DownLoadTableAndRead('http://127.0.0.1:1/x.csv', nil)", "test").ok);
+}
+
+TEST_F(FloatSystemBindingsTest, ScriptsFetchATableOnTheirComponent) {
+    const std::string served = (temp_.path() / "server").string();
+    std::filesystem::create_directories(served + "/config");
+    std::ofstream(served + "/config/Remote.csv", std::ios::binary) << "Id,Name\r\n1,one\r\n2,two\r\n";
+    testsupport::LoopbackHttpServer server(served);
+    auto* owner = engine::GameObject::Create("Owner")->AddComponent<ScriptOwner>();
+    bingo::lua::Push(L(), static_cast<engine::Component*>(owner));
+    lua_setglobal(L(), "owner");
+    Run("ReadTableHandle.Instance:DownLoadTableAndRead('" + server.Url("/files/config/Remote.csv") + "', owner)");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bingo::ReadTableHandle::Instance.table->empty() && std::chrono::steady_clock::now() < deadline) {
+        Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Eval<int>("#ReadTableHandle.Instance.table"), 2);
+    EXPECT_EQ(Eval<std::string>("ReadTableHandle.Instance.table[2].Name"), "two");
+    EXPECT_EQ(Read("config/tmp_Remote.csv"), "Id,Name\r\n1,one\r\n2,two\r\n");
 }
 
 }  // namespace
