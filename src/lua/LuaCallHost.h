@@ -33,9 +33,19 @@ class Texture2D;
 
 namespace bingo {
 
+class BigMapModel;
 class LuaBehaviourCustomStart;
 class NetBase;
 struct SystemUIBtnModel;
+
+// What a map node's component (CheckpointClick) is given when the node is set up for a level.
+struct CheckpointSetup {
+    std::shared_ptr<bingo::BigMapModel> BigMapModel;
+    std::int32_t gameId = 0;
+    std::string RootAssetName;   // "Game" + id + "Scene"
+    std::string SceneAssetName;  // "game" + id + "scene.abpack"
+    std::string SceneName;       // "Game" + id
+};
 
 // A length of time in 100 ns ticks, with the parts and totals the scripts read. Parts of a negative span
 // are negative (toward zero), as a time span's are.
@@ -211,6 +221,13 @@ public:
     static engine::Component* AddComponent(engine::GameObject* go, const std::string& typeName);
     static LuaBehaviourCustomStart* AddLuaBehaviourCustomStart(engine::GameObject* go, const std::string& luaPath,
                                                                const std::vector<std::int32_t>& messageIds);
+    // Map nodes: scale, hidden picture counters and the node component's level (through Hooks).
+    static void HandleGamePoint(const std::shared_ptr<BigMapModel>& model, engine::GameObject* node, float scale);
+    // Runs HandlePointObj(child, true) on the scroll view content's direct children named "GamePointModel..."
+    // once the picture counts have come from the server.
+    static void RefreshHallMapPicProgressFromPlayerData(engine::GameObject* scrollView);
+    // The picture progress "count/needed" of one node, and whether its progress parts show.
+    static void HandlePointObj(engine::GameObject* node, bool show);
 
     // Operations of neighbouring parts that are installed by them; unset ones are skipped with a log line.
     struct Hooks {
@@ -224,6 +241,10 @@ public:
         // The activity package download of CheckActiveManager (check mode CompareVersionCodeFromServer,
         // the two do-nothing callbacks, no parent, position (0, 0), added to the recommendations, queue kept).
         static inline std::function<void(std::int32_t systemUIId)> clickAndDownLoadActive;
+        // The map node component CheckpointClick: set its fields, and read the level it opens (none when
+        // the node has no such component).
+        static inline std::function<void(engine::GameObject* node, const CheckpointSetup&)> setUpCheckpoint;
+        static inline std::function<std::optional<std::int32_t>(engine::GameObject* node)> checkpointGameId;
         // AchievementCanvasControl's daily-progress operations.
         static inline std::function<void()> showDailyProgress;
         static inline std::function<void()> hideDailyProgress;

@@ -142,6 +142,8 @@ void LuaCallHost::Hooks::ResetStatics() {
     sleepTimeout = nullptr;
     clickGameMain = nullptr;
     clickAndDownLoadActive = nullptr;
+    setUpCheckpoint = nullptr;
+    checkpointGameId = nullptr;
     showDailyProgress = nullptr;
     hideDailyProgress = nullptr;
 }

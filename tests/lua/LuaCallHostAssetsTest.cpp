@@ -2,6 +2,7 @@
 // files in the persistent folder and real scene objects.
 #include "LuaBehaviourTestFixture.h"
 
+#include "config/csvBigMapModel.h"
 #include "config/csvMod_Activity.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "content/ABManager.h"
@@ -12,6 +13,8 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaBehaviourCustomStart.h"
 #include "lua/LuaCallHost.h"
@@ -289,6 +292,81 @@ TEST_F(LuaCallHostAssetsTest, AScriptStartsAScriptOnAnObject) {
     c->SendMessageToLua(MakePackage(5100, {9}));
     EXPECT_EQ(Trace().back(), "msg 9");
     EXPECT_TRUE(Eval<bool>("c.luaScriptPath == 'LuaScript/ui/Added'"));
+}
+
+// A map node as the hall builds it: progress text and completion image, and the picture counter with its
+// picture and its own completion image.
+struct MapNode {
+    engine::GameObject* node;
+    engine::GameObject* progress;
+    engine::GameObject* complete;
+    engine::GameObject* counter;
+    engine::GameObject* picture;
+};
+
+MapNode MakeNode(const std::string& name, engine::Transform* parent) {
+    MapNode n{};
+    n.node = engine::GameObject::CreateWith<engine::RectTransform>(name, parent);
+    n.progress = engine::GameObject::Create("ProgressText", n.node->transform());
+    n.progress->AddComponent<engine::Text>()->SetText("-");
+    n.complete = engine::GameObject::Create("CompleteImage", n.node->transform());
+    n.counter = engine::GameObject::Create("PointNumImage", n.node->transform());
+    n.picture = engine::GameObject::Create("PicImage", n.counter->transform());
+    return n;
+}
+
+TEST_F(LuaCallHostAssetsTest, MapNodesShowTheirPictureProgress) {
+    std::map<engine::GameObject*, bingo::CheckpointSetup> setUp;
+    LuaCallHost::Hooks::setUpCheckpoint = [&](engine::GameObject* node, const bingo::CheckpointSetup& s) {
+        setUp[node] = s;
+    };
+    LuaCallHost::Hooks::checkpointGameId = [&](engine::GameObject* node) -> std::optional<std::int32_t> {
+        auto it = setUp.find(node);
+        if (it == setUp.end()) return std::nullopt;
+        return it->second.gameId;
+    };
+    bingo::csvBigMapModel::scaleID.InsertOrAssign(7, 9);
+    bingo::Player::pictureCountDict = {{7, 3}};
+
+    auto* content = engine::GameObject::CreateWith<engine::RectTransform>("Content");
+    MapNode a = MakeNode("GamePointModel(Clone)", content->transform());
+    MapNode other = MakeNode("Decoration", content->transform());
+    auto row = std::make_shared<bingo::BigMapModel>();
+    row->Id = 7;
+    LuaCallHost::HandleGamePoint(row, a.node, 0.8f);
+    EXPECT_EQ(a.node->transform()->localScale(), (engine::Vector3{0.8f, 0.8f, 0.8f}));
+    EXPECT_FALSE(a.counter->activeSelf());
+    ASSERT_EQ(setUp.count(a.node), 1u);
+    EXPECT_EQ(setUp[a.node].gameId, 7);
+    EXPECT_EQ(setUp[a.node].RootAssetName, "Game7Scene");
+    EXPECT_EQ(setUp[a.node].SceneAssetName, "game7scene.abpack");
+    EXPECT_EQ(setUp[a.node].SceneName, "Game7");
+
+    LuaCallHost::HandlePointObj(a.node, false);
+    EXPECT_EQ(a.progress->GetComponent<engine::Text>()->text(), "3/9");
+    EXPECT_FALSE(a.progress->activeSelf());
+    EXPECT_FALSE(a.complete->activeSelf());
+    EXPECT_FALSE(a.picture->activeSelf());
+
+    // The scroll view pass shows every level node once the counts are in, and leaves other children alone.
+    auto* view = engine::GameObject::Create("MapScroll");
+    view->AddComponent<engine::ScrollRect>()->content = static_cast<engine::RectTransform*>(content->transform());
+    env().SetGlobal("view", view);
+    bingo::Player::pictureCountDict[7] = 9;
+    Run("LuaCallHost.RefreshHallMapPicProgressFromPlayerData(view)");
+    EXPECT_FALSE(a.progress->activeSelf());  // counts not from the server yet
+    bingo::Player::hasGetPictrueCountFromServer = true;
+    Run("LuaCallHost.RefreshHallMapPicProgressFromPlayerData(view)");
+    EXPECT_TRUE(a.progress->activeSelf());
+    EXPECT_TRUE(a.picture->activeSelf());
+    EXPECT_EQ(a.progress->GetComponent<engine::Text>()->text(), "3/9");  // a full count keeps the old text
+    EXPECT_EQ(other.progress->GetComponent<engine::Text>()->text(), "-");
+
+    // A level without a needed count, and a node without its parts, change nothing.
+    bingo::csvBigMapModel::scaleID.clear();
+    LuaCallHost::HandlePointObj(a.node, false);
+    EXPECT_TRUE(log.Contains("csvBigMapModel.scaleID  不包含gamePointId:7"));
+    EXPECT_TRUE(a.progress->activeSelf());
 }
 
 }  // namespace

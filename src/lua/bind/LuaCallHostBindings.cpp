@@ -2,6 +2,7 @@
 // LuaTask). JSON objects reach the scripts as tables (objects keep their member order in pairs()).
 #include "lua/LuaClass.h"
 
+#include "config/csvBigMapModel.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
@@ -388,7 +389,13 @@ BINGO_LUA_BINDING(LuaCallHostApi) {
         .StaticFunction("AddLuaBehaviourCustomStart",
                         [](engine::GameObject* go, const std::string& path, std::optional<std::vector<std::int32_t>> ids) {
                             return H::AddLuaBehaviourCustomStart(go, path, ids.value_or(std::vector<std::int32_t>{}));
-                        });
+                        })
+        .StaticFunction("HandleGamePoint",
+                        [](std::shared_ptr<BigMapModel> m, engine::GameObject* node, float scale) {
+                            H::HandleGamePoint(m, node, scale);
+                        })
+        .StaticFunction("RefreshHallMapPicProgressFromPlayerData", &H::RefreshHallMapPicProgressFromPlayerData)
+        .StaticFunction("HandlePointObj", &H::HandlePointObj);
 }
 
 }  // namespace bingo
