@@ -201,6 +201,24 @@ TEST_F(AudioOperationsTest, StopMusicByNameStopsEverySourceWhoseClipStartsWithIt
     EXPECT_TRUE(gm->audio[1]->isPlaying());
 }
 
+TEST_F(AudioOperationsTest, AChannelOutsideTheSwitchesLeavesTheChosenSourceMuteStateAndMusicFollowsItsSwitch) {
+    Resource("Audio/New/powerUp_fly");
+    Resource("Audio/New/music_main");
+    engine::Prefs::SetString("MSound_Off_ON", "2");
+    engine::Prefs::SetString("Music_Off_ON", "2");
+    GameManager* gm = MakeGameManager();
+    gm->audio[3]->mute = false;
+    gm->PlayNewAudio(5, "powerUp_fly", false, 1);  // the idle-source rule picks source 3
+    EXPECT_EQ(gm->audio[3]->clip->name(), "powerUp_fly");
+    EXPECT_FALSE(gm->audio[3]->mute) << "no switch belongs to channel 5";
+    gm->PlayNewAudio(0, "music_main", true, 0.75f);
+    EXPECT_TRUE(gm->audio[0]->isPlaying());
+    EXPECT_TRUE(gm->audio[0]->mute) << "the hall music plays muted";
+    gm->PlayNewAudio(7, "music_main", false, 1);
+    gm->PlayHallAudio(7, "music_main", false, 1);  // an own-source play outside the pool: nothing
+    EXPECT_EQ(gm->audio.size(), 4u);
+}
+
 class GameBGMusicTest : public AudioOperationsTest {
 protected:
     bingo::GameBGMusic* MakeMusic() {
