@@ -232,7 +232,8 @@ TEST_F(NetBaseTest, BadHeadersAreLoggedAndReconnectWithNothingDispatched) {
         EXPECT_TRUE(log.Contains("bad frame header", engine::LogType::Error)) << c.what;
         EXPECT_EQ(CountOf(PackCommand::SC_Heart), 1u) << c.what;
         EXPECT_EQ(CountOf(PackCommand::SC_TestEdit_Ret), 0u) << "nothing built from the bad bytes: " << c.what;
-        EXPECT_EQ(server.ConnectionCount(), 2u);
+        // The server's accept thread may record the new connection after the client sees it open.
+        ASSERT_TRUE(WaitFor([&] { return server.ConnectionCount() == 2u; })) << c.what;
         ASSERT_EQ(net->lost.size(), 1u);
 
         // The new connection works.
@@ -254,7 +255,7 @@ TEST_F(NetBaseTest, ServerClosingIsALostConnectionFollowedByAReconnect) {
     ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 2; }));
     EXPECT_EQ(net->lost.size(), 1u);
     EXPECT_TRUE(log.Contains("HallNetReConnect"));
-    EXPECT_EQ(server.ConnectionCount(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return server.ConnectionCount() == 2u; }));
     EXPECT_TRUE(net->bConnect);
 }
 
@@ -330,7 +331,7 @@ TEST_F(NetBaseTest, ConnectServerOnALiveConnectionReplacesTheSocketAndKeepsOneTh
     EXPECT_TRUE(first->IsClosed());
     ASSERT_TRUE(a.WaitForOpenConnections(0));
     ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 2; }));
-    EXPECT_EQ(b.ConnectionCount(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return b.ConnectionCount() == 1u; }));
     EXPECT_TRUE(net->HasReceiveThread());
     EXPECT_TRUE(net->lost.empty());
     EXPECT_EQ(net->host, "127.0.0.1");
