@@ -230,6 +230,29 @@ TEST_F(LoadManagerTest, OldStoredContentIsWipedThenUnpackedKeepingTheSettings) {
     EXPECT_TRUE(bingo::Player::hasOverGuide);
 }
 
+TEST_F(LoadManagerTest, StoredTwoZeroZeroIsKept) {
+    SameVersionSetUp();
+    Write(P("keep/me.txt"), "k");
+    StartLoadScene();
+    Step(2);
+    EXPECT_EQ(Read(P("keep/me.txt")), "k");
+}
+
+TEST_F(LoadManagerTest, SecondPassDownloadsTheNewVersionThenOnlyReopensTheConnections) {
+    GrownVersionSetUp();
+    GameManager::hasInitGame = true;
+    gm_->serverVersionStr = "2.0.0";
+    StartLoadScene();
+    ASSERT_TRUE(RunToConnections()) << status();
+    EXPECT_EQ(QueueNames(), std::vector<std::string>({"a.txt", "LuaScript.zip", "AllVersion.csv", "version.txt"}));
+    EXPECT_EQ(gm_->serverVersionStr, "2.0.1");
+    EXPECT_EQ(gm_->localVersionStr, "0.0.0");
+    EXPECT_EQ(lm_->targetPorgressPrecent, 1.0f);
+    EXPECT_EQ(lm_->socialConnectRequests, 1);
+    EXPECT_NE(status(), T(54007));
+    EXPECT_EQ(Read(P("version.txt")), "2.0.1\r\n");
+}
+
 TEST_F(LoadManagerTest, SecondPassSkipsTheTablesAndReopensTheConnections) {
     SameVersionSetUp();
     Write(P("config/LoadCSVControl.csv"), kControl + "csvNoSuchReader,ReadFromCSV,x.csv\r\n");
