@@ -331,4 +331,61 @@ TEST_F(utilAniTest, ARoutineEndsQuietlyWhenItsObjectIsDestroyed) {
     SUCCEED();
 }
 
+TEST_F(utilAniTest, UIInEffect2ShowsAtOnceThenWobblesBackToItsScale) {
+    Transform* t = Make("panel");
+    auto* group = t->gameObject()->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0);
+    t->SetLocalScale({3, 3, 3});
+    host->StartRoutine(utilAni::UIInEffect2(t, 0.2f, {1, 2, 1}));
+    EXPECT_FLOAT_EQ(group->alpha(), 1);
+    EXPECT_TRUE(Approximately(t->localScale(), Vector3(1, 2, 1)));
+    Run(0.19f);
+    EXPECT_TRUE(Approximately(t->localScale(), Vector3(1, 2, 1))) << "waiting";
+    float widest = 0, tallest = 0;
+    Run(0.6f, [&] {
+        widest = std::max(widest, t->localScale().x);
+        tallest = std::max(tallest, t->localScale().y);
+    });
+    EXPECT_NEAR(widest, 1.05f, 0.005f);
+    EXPECT_NEAR(tallest, 2.1f, 0.01f);
+    EXPECT_TRUE(Approximately(t->localScale(), Vector3(1, 2, 1)));
+}
+
+TEST_F(utilAniTest, ImageInEffectWithOutAlphaFadesFromThePresentAlpha) {
+    Transform* t = Make("piece");
+    auto* image = t->gameObject()->AddComponent<engine::Image>();
+    image->SetColor({1, 1, 1, 0.5f});
+    host->StartRoutine(utilAni::ImageInEffectWithOutAlpha(t, 0, Vector3::one()));
+    EXPECT_FLOAT_EQ(image->color().a, 0.5f);
+    float lowest = 1;
+    Run(0.6f, [&] { lowest = std::min(lowest, image->color().a); });
+    EXPECT_GE(lowest, 0.5f);
+    EXPECT_FLOAT_EQ(image->color().a, 1);
+
+    Transform* seqPiece = Make("seq");
+    auto* seqImage = seqPiece->gameObject()->AddComponent<engine::Image>();
+    seqImage->SetColor({1, 1, 1, 0});
+    utilAni::ImageInEffectWithOutAlpha_Seq(seqPiece, Vector3::one());
+    Run(0.01f);
+    EXPECT_FLOAT_EQ(seqImage->color().a, 1) << "the fade of the sequence takes no time";
+}
+
+TEST_F(utilAniTest, EnergyFlyGrowsFromThePresentScaleAndTurnsOnce) {
+    engine::Random::Script({0});
+    Transform* t = Make("energy");
+    t->SetLocalScale({2, 2, 2});
+    utilAni::EnergyFly(t, {0, 0, 0}, {0, 300, 0}, 1, {}, 0.35f, 1.5f, 0.5f);
+    float peak = 0;
+    float extremeX = 0;
+    Run(1.15f, [&] {  // the shrink ends at 0.4 + 0.7 s
+        peak = std::max(peak, t->localScale().x);
+        if (std::abs(t->position().x) > std::abs(extremeX)) extremeX = t->position().x;
+    });
+    EXPECT_NEAR(peak, 3.0f, 0.01f);
+    EXPECT_NEAR(t->localScale().x, 1.0f, 0.001f);
+    EXPECT_TRUE(Approximately(t->position(), Vector3(0, 300, 0), 0.01f));
+    EXPECT_GT(std::abs(extremeX), 10.0f) << "the path is bent to one side";
+    EXPECT_NEAR(std::fmod(t->localEulerAngles().z + 360.0f, 360.0f), 0.0f, 0.05f);
+}
+
 }  // namespace
