@@ -5,6 +5,7 @@
 #include "config/CsvMgr.h"
 #include "config/csvAllVersionModel.h"
 #include "content/FloatSystemControl.h"
+#include "content/ReadTableHandle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
@@ -231,16 +232,19 @@ engine::Routine LoadManager::CheckAllVersionTable() {
     SetStatusText(54016);
     const std::string base = ResourceBaseUrl();
     const std::string url = base + "/config/AllVersion.csv";
-    auto request = engine::WebRequest::Get(url);
-    request->Send();
-    co_await request;
-    CsvTablePtr table;
-    if (request->isError()) {
-        engine::Log::Error("AllVersion.csv: " + url + " " + request->error());
-        table = std::make_shared<const CsvTable>();
-    } else {
-        table = CsvMgr::GetData(url, request->text());
+    // A list that did not arrive would let the closing items record the new version without its files, so
+    // the comparison needs the freshly written copy.
+    const std::string tmpCopy = GameManager::GetPersistentDataPathWithOutFile("config/tmp_AllVersion.csv");
+    std::error_code removeError;
+    std::filesystem::remove(tmpCopy, removeError);
+    co_await ReadTableHandle::Instance.DownLoadTableAndRead(url);
+    std::error_code ec0;
+    if (!std::filesystem::is_regular_file(tmpCopy, ec0)) {
+        Fail("File_LoadManager_Fun_CheckAllVersionTable", "config/AllVersion.csv", "server content list not fetched: " + url,
+             54015);
+        co_return;
     }
+    const CsvTablePtr table = ReadTableHandle::Instance.table;
 
     struct ServerRow {
         std::string fileName, manifest, version, necessary, hash;

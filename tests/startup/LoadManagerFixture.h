@@ -9,6 +9,7 @@
 #include "content/FloatSystemControl.h"
 #include "content/LoadAssetBundle3.h"
 #include "content/MyIO.h"
+#include "content/ReadTableHandle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Image.h"
@@ -45,6 +46,7 @@ protected:
         bingo::csvAllVersionModel::ResetStatics();
         bingo::csvIpModel::ResetStatics();
         bingo::NetLobby::ResetStatics();
+        bingo::ReadTableHandle::ResetStatics();
         gm_ = MakeGameManager(true);
         Step(1);
         bingo::GameManager::HostUrl = server_.Url("/files");
@@ -123,6 +125,7 @@ protected:
         bingo::GameManager::AllCsvDic.clear();
         bingo::csvAllVersionModel::ResetStatics();
         bingo::FloatSystemControl::ResetStatics();
+        bingo::ReadTableHandle::ResetStatics();
         gm_->serverVersionStr.clear();
         gm_->localVersionStr.clear();
         gm_->loadShowTips.clear();

@@ -145,6 +145,18 @@ TEST_F(LoadManagerTest, AMissingItemStopsWithItsTextKeepsTheOldVersionAndTheNext
     EXPECT_EQ(Read(P("version.txt")), "2.0.1\r\n");
 }
 
+TEST_F(LoadManagerTest, AMissingServerContentListQueuesNothingAndKeepsTheOldVersion) {
+    GrownVersionSetUp();
+    std::filesystem::remove(VersionFolder("2.0.1") + "/config/AllVersion.csv");
+    StartLoadScene();
+    ASSERT_TRUE(RunToStatus(T(54015)));
+    Step(30);
+    EXPECT_TRUE(lm_->loadQuene.empty());
+    EXPECT_FALSE(lm_->hasBeganDownLoad);
+    EXPECT_EQ(Read(P("version.txt")), "2.0.0\r\n");
+    EXPECT_EQ(lm_->hallConnectRequests, 0);
+}
+
 TEST_F(LoadManagerTest, ATruncatedBodyFailsItsHashAndKeepsTheOldVersion) {
     GrownVersionSetUp();
     const std::string full = "the whole new file";
