@@ -11,6 +11,7 @@
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -292,6 +293,31 @@ TEST_F(LuaCallHostAssetsTest, AScriptStartsAScriptOnAnObject) {
     c->SendMessageToLua(MakePackage(5100, {9}));
     EXPECT_EQ(Trace().back(), "msg 9");
     EXPECT_TRUE(Eval<bool>("c.luaScriptPath == 'LuaScript/ui/Added'"));
+}
+
+TEST_F(LuaCallHostAssetsTest, TheBoomEffectGoesUnderItsParentAtItsOwnPlacement) {
+    temp_.Write("shipped/Resources/effect/1003.view.json",
+                R"({"name": "1003", "transform": {"type": "RectTransform", "anchoredPosition": [5, 6]},
+                    "components": [{"type": "Image"}]})");
+    auto* parent = engine::GameObject::CreateWith<engine::RectTransform>("Cell");
+    parent->transform()->SetLocalPosition({100, 100, 0});
+    env().SetGlobal("cell", parent);
+    Run("LuaCallHost.ShowBoom(cell)");
+    ASSERT_EQ(parent->childCount(), 1) << log.All();
+    auto* boom = parent->GetChild(0);
+    EXPECT_EQ(boom->name(), "1003(Clone)");
+    EXPECT_EQ(static_cast<engine::RectTransform*>(boom->transform())->anchoredPosition(), (engine::Vector2{5, 6}));
+    EXPECT_TRUE(boom->GetComponent<engine::Image>());
+    Run("LuaCallHost.ShowBoom(nil)");
+    EXPECT_EQ(parent->childCount(), 1);
+
+    // The mid canvas takes the main camera; without a mid canvas nothing happens.
+    Run("LuaCallHost.SetMidCanvasCamera()");
+    auto* midGo = engine::GameObject::Create("MidCanvas");
+    auto* canvas = midGo->AddComponent<engine::Canvas>();
+    midGo->AddComponent<bingo::MidCanvasControl>();
+    Run("LuaCallHost.SetMidCanvasCamera()");
+    EXPECT_EQ(canvas->worldCamera, "Main Camera");
 }
 
 // A map node as the hall builds it: progress text and completion image, and the picture counter with its
