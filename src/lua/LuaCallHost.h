@@ -236,8 +236,6 @@ public:
         static inline std::function<void(const std::string&)> crashLog;
         // The platform's screen-sleep setting.
         static inline std::function<void(std::int32_t)> sleepTimeout;
-        // RecordPush.ClickGame_MAIN_1: the attribution event of entering a level.
-        static inline std::function<void(std::int32_t)> clickGameMain;
         // The activity package download of CheckActiveManager (check mode CompareVersionCodeFromServer,
         // the two do-nothing callbacks, no parent, position (0, 0), added to the recommendations, queue kept).
         static inline std::function<void(std::int32_t systemUIId)> clickAndDownLoadActive;

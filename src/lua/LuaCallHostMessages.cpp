@@ -140,7 +140,6 @@ void LuaCallHost::Hooks::ResetStatics() {
     crashCustomKey = nullptr;
     crashLog = nullptr;
     sleepTimeout = nullptr;
-    clickGameMain = nullptr;
     clickAndDownLoadActive = nullptr;
     setUpCheckpoint = nullptr;
     checkpointGameId = nullptr;

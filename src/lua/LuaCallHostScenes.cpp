@@ -9,6 +9,7 @@
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaEnv.h"
 #include "net/Player.h"
+#include "services/RecordPush.h"
 #include "startup/GameManager.h"
 
 namespace bingo {
@@ -38,7 +39,7 @@ void LuaCallHost::LoadHallScene() {
 
 void LuaCallHost::LoadReadyScene() {
     engine::Log::Info("LuacalHelper  LoadReadyScene");
-    if (Hooks::clickGameMain) Hooks::clickGameMain(Player::gameId);
+    RecordPush::ClickGame_MAIN_1(Player::gameId);
     RefreshPlayerInfo();
     ABManager::DestoryGameResABWithGameId(Player::gameId);
     CollectGarbage();

@@ -203,11 +203,12 @@ TEST_F(LuaCallHostAssetsTest, EnteringAGameWorksOnlyFromTheHall) {
 
 TEST_F(LuaCallHostAssetsTest, TheReadySceneJumpRecordsTheLevelAndSwitchesAtTheEndOfTheFrame) {
     engine::SceneManager::RegisterScene("Ready", [] {});
-    std::vector<int> clicked;
-    LuaCallHost::Hooks::clickGameMain = [&](int id) { clicked.push_back(id); };
     bingo::Player::gameId = 3;
     Run("LuaCallHost.LoadReadyScene()");
-    EXPECT_EQ(clicked, std::vector<int>{3});
+    const auto attribution = bingo::sdk::SdkRecorder::CallsOf("Attribution", "TrackEvent");
+    ASSERT_EQ(attribution.size(), 1u);
+    EXPECT_NE(attribution[0].args.dump().find("T07"), std::string::npos) << attribution[0].args.dump();
+    EXPECT_NE(attribution[0].args.dump().find("themeid"), std::string::npos);
     EXPECT_TRUE(log.Contains("LuacalHelper  LoadReadyScene"));
     Step();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Ready");
