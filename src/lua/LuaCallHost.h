@@ -69,6 +69,15 @@ struct TimeSpan {
     double TotalMilliseconds() const { return static_cast<double>(Ticks) / engine::DateTime::TicksPerMillisecond; }
 };
 
+// The calendar parts of a date-time (proleptic Gregorian), as the scripts read them.
+struct CivilTime {
+    std::int32_t Year = 1, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+    std::int32_t DayOfWeek = 1;  // 0 Sunday .. 6 Saturday
+};
+CivilTime ToCivil(engine::DateTime t);
+// "yyyy-MM-dd HH:mm:ss".
+std::string FormatDateTime(engine::DateTime t);
+
 // A unit of work made by CreateTask: runs its callback once on the worker pool when started. Start, the
 // state reads and Wait are safe from any thread.
 class LuaTask {

@@ -51,27 +51,6 @@ std::string TwoDigits(std::int64_t v) {
     return buf;
 }
 
-// "yyyy-MM-dd HH:mm:ss" of a date-time.
-std::string FormatDateTime(DateTime t) {
-    const std::int64_t days = t.Ticks / DateTime::TicksPerDay;
-    const std::int64_t secs = t.Ticks % DateTime::TicksPerDay / DateTime::TicksPerSecond;
-    // Civil date from days since 0001-01-01.
-    const std::int64_t z = days - 719162 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
-                  static_cast<long long>(secs % 60));
-    return buf;
-}
-
 bool OnWindowsEditor() { return engine::Application::platform() == engine::RuntimePlatform::WindowsEditor; }
 
 // Appends text to a file under the shipped-files folder, creating it (and its folder) when missing.
@@ -89,6 +68,36 @@ void AppendUnderShipped(const std::string& relativePath, const std::string& text
 }
 
 }  // namespace
+
+CivilTime ToCivil(DateTime t) {
+    const std::int64_t ticks = t.Ticks < 0 ? 0 : t.Ticks;
+    const std::int64_t days = ticks / DateTime::TicksPerDay;
+    const std::int64_t inDay = ticks % DateTime::TicksPerDay;
+    const std::int64_t z = days - 719162 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    CivilTime c;
+    c.Day = static_cast<std::int32_t>(doy - (153 * mp + 2) / 5 + 1);
+    c.Month = static_cast<std::int32_t>(mp < 10 ? mp + 3 : mp - 9);
+    c.Year = static_cast<std::int32_t>(static_cast<std::int64_t>(yoe) + era * 400 + (c.Month <= 2));
+    const std::int64_t secs = inDay / DateTime::TicksPerSecond;
+    c.Hour = static_cast<std::int32_t>(secs / 3600);
+    c.Minute = static_cast<std::int32_t>(secs / 60 % 60);
+    c.Second = static_cast<std::int32_t>(secs % 60);
+    c.Millisecond = static_cast<std::int32_t>(inDay % DateTime::TicksPerSecond / DateTime::TicksPerMillisecond);
+    c.DayOfWeek = static_cast<std::int32_t>((days + 1) % 7);  // 0001-01-01 was a Monday
+    return c;
+}
+
+std::string FormatDateTime(DateTime t) {
+    const CivilTime c = ToCivil(t);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second);
+    return buf;
+}
 
 void LuaCallHost::AddSecond(std::int32_t seconds) {
     Player::TargetAwardTime = {engine::WallClock::Now().Ticks + static_cast<std::int64_t>(seconds) * DateTime::TicksPerSecond};

@@ -229,6 +229,14 @@ TEST_F(LuaCallHostTest, TimeConversionsFollowTheUnixEpochAndTheLocalOffset) {
     EXPECT_EQ(Eval<std::int64_t>("LuaCallHost.GetDateTimeByWeekIndex(0)[1]:ToUnixMilliseconds()"),
               1604534400000LL);
     EXPECT_FALSE(env().DoString("LuaCallHost.GetDateTimeByWeekIndex(2000000000)", "far").ok);
+    // The calendar parts the scripts show: 2020-11-05 was a Thursday.
+    Run("d = LuaCallHost.GetDateTimeByWeekIndex(0)[1]");
+    EXPECT_EQ(Eval<std::string>("d:ToString()"), "2020-11-05 00:00:00");
+    EXPECT_EQ(Eval<int>("d.Year * 10000 + d.Month * 100 + d.Day"), 20201105);
+    EXPECT_EQ(Eval<int>("d.DayOfWeek"), 4);
+    EXPECT_EQ(Eval<int>("d:AddSeconds(3723.5).Hour * 10000 + d:AddSeconds(3723.5).Minute * 100 + d:AddSeconds(3723.5).Second"),
+              10203);
+    EXPECT_EQ(Eval<std::string>("LuaCallHost.GetDateTimeByWeekIndex(17)[2]:ToString()"), "2021-03-11 00:00:00");
 }
 
 TEST_F(LuaCallHostTest, TimeSpansGiveTheirPartsTowardZero) {

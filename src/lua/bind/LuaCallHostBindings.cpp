@@ -250,7 +250,16 @@ BINGO_LUA_BINDING(LuaCallHostTypes) {
                     return engine::DateTime{t.Ticks + static_cast<std::int64_t>(d * engine::DateTime::TicksPerDay)};
                 })
         .Method("Subtract", [](const engine::DateTime& a, const engine::DateTime& b) { return TimeSpan{a.Ticks - b.Ticks}; })
-        .Method("ToUnixMilliseconds", &engine::DateTime::ToUnixMilliseconds);
+        .Method("ToUnixMilliseconds", &engine::DateTime::ToUnixMilliseconds)
+        .Method("ToString", [](const engine::DateTime& t) { return FormatDateTime(t); })
+        .Property("Year", [](const engine::DateTime& t) { return ToCivil(t).Year; })
+        .Property("Month", [](const engine::DateTime& t) { return ToCivil(t).Month; })
+        .Property("Day", [](const engine::DateTime& t) { return ToCivil(t).Day; })
+        .Property("Hour", [](const engine::DateTime& t) { return ToCivil(t).Hour; })
+        .Property("Minute", [](const engine::DateTime& t) { return ToCivil(t).Minute; })
+        .Property("Second", [](const engine::DateTime& t) { return ToCivil(t).Second; })
+        .Property("Millisecond", [](const engine::DateTime& t) { return ToCivil(t).Millisecond; })
+        .Property("DayOfWeek", [](const engine::DateTime& t) { return ToCivil(t).DayOfWeek; });
 
     lua::Class<TimeSpan>("TimeSpan")
         .Field("Ticks", &TimeSpan::Ticks)
