@@ -86,6 +86,8 @@ struct EndOfFrameWait {};
 inline constexpr NextFrameWait NextFrame{};
 inline constexpr EndOfFrameWait EndOfFrame{};
 
+// GCC 12 destroys a lambda temporary written inside a co_await operand twice. Name a capturing condition
+// first (auto ready = [p] { ... }; co_await engine::WaitUntil(ready);), never pass it inline.
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;

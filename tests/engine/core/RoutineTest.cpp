@@ -307,3 +307,26 @@ TEST_F(RoutineTest, InvokeAndInvokeRepeatingRunNamedOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine WaitOnSharedFlag(std::shared_ptr<bool> flag, int& resumed) {
+    auto ready = [flag] { return *flag; };  // named: see the note on WaitUntil
+    co_await engine::WaitUntil(ready);
+    ++resumed;
+}
+
+TEST_F(RoutineTest, ConditionCapturingASharedPointerOutlivesTheWait) {
+    int resumed = 0;
+    auto flag = std::make_shared<bool>(false);
+    host->StartRoutine(WaitOnSharedFlag(flag, resumed));
+    Step(3);
+    EXPECT_EQ(resumed, 0);
+    EXPECT_GE(flag.use_count(), 2) << "the waiting condition still holds the flag";
+    *flag = true;
+    Step(2);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(flag.use_count(), 1) << "the finished routine released its condition";
+}
+
+}  // namespace
