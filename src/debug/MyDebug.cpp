@@ -17,13 +17,26 @@ MyDebug::MyDebug(const MyDebug& other)
 
 MyDebug::~MyDebug() { Unsubscribe(); }
 
+namespace {
+
+// Characters of UTF-8 text: every byte that does not continue a sequence.
+std::size_t CharCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+}  // namespace
+
 void MyDebug::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
     const std::string entry = BuildLogEntry(logString, stackTrace, type);
     std::lock_guard lock(mutex_);
-    if (logs_.size() <= kMaxLogChars) {
+    if (logsChars_ <= kMaxLogChars) {
         logs_ += entry;
+        logsChars_ += CharCount(entry);
     } else {
         logs_.clear();
+        logsChars_ = 0;
     }
 }
 
@@ -35,6 +48,7 @@ std::string MyDebug::m_logs() const {
 void MyDebug::ClearLogs() {
     std::lock_guard lock(mutex_);
     logs_.clear();
+    logsChars_ = 0;
 }
 
 void MyDebug::OnEnable() {

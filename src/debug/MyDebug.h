@@ -37,7 +37,7 @@ public:
     ~MyDebug() override;
 
     // Adds the entry of one log message, or empties the console when it already holds more than
-    // kMaxLogChars characters. Any thread (the engine delivers log messages on the logging thread);
+    // kMaxLogChars characters (UTF-8 characters, not bytes). Any thread (the engine delivers log messages on the logging thread);
     // credentials are masked.
     void HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type);
 
@@ -62,6 +62,7 @@ private:
 
     mutable std::mutex mutex_;
     std::string logs_;
+    std::size_t logsChars_ = 0;  // characters (not bytes) of logs_
     std::uint64_t subscription_ = 0;
     bool clearPressed_ = false;
     DebugConsoleFrame lastFrame_;

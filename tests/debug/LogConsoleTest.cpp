@@ -113,15 +113,16 @@ TEST_F(LogConsoleTest, ConsoleCollectsWhileActiveAndMasksSecrets) {
 
 TEST_F(LogConsoleTest, ConsoleEmptiesWhenFull) {
     auto* console = engine::GameObject::Create("Debug")->AddComponent<MyDebug>();
-    const std::string chunk(1000, 'a');
-    std::size_t before = 0;
-    while (console->m_logs().size() <= MyDebug::kMaxLogChars) {
-        before = console->m_logs().size();
-        engine::Log::Info(chunk);
-        ASSERT_GT(console->m_logs().size(), before);
-    }
+    // About 1050 characters (3100 bytes) an entry: the limit counts characters, so the tenth entry still
+    // finds at most 10240 of them and is added.
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += "字";
+    for (int i = 0; i < 10; ++i) engine::Log::Info(chunk);
+    const std::string logs = console->m_logs();
+    std::size_t entries = 0;
+    for (auto at = logs.find(kSeparator); at != std::string::npos; at = logs.find(kSeparator, at + 1)) ++entries;
+    EXPECT_EQ(entries, 10u);
     // The entry that finds the console over the limit empties it and is not kept.
-    EXPECT_LE(console->m_logs().size(), MyDebug::kMaxLogChars + 1000 + 100);
     engine::Log::Info("this one clears");
     EXPECT_EQ(console->m_logs(), "");
     engine::Log::Info("next");
