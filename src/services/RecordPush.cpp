@@ -1,4 +1,5 @@
-// The attribution recorder's ordered sender, version event and gameplay operations.
+// The attribution recorder's ordered sender, version event and gameplay operations. The token map and the
+// generic senders SF_Custom and SF_Login are defined with the login's stand-ins in sdk/RecordPush.cpp.
 #include "services/RecordPush.h"
 
 #include "net/Player.h"
