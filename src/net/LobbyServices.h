@@ -1,7 +1,6 @@
 // What the hall connection reaches of parts that are created elsewhere: the disconnect panel of the top
-// overlay, the social-contact login and the Facebook avatar upload. Their owners install the entries;
-// unset entries are skipped with a log line, except the social-contact login, which then sends 4000 on
-// AppServices::SocialNet itself. Main thread only.
+// overlay and the Facebook avatar upload. Their owners install the entries; unset entries are skipped
+// with a log line. Main thread only.
 #pragma once
 
 #include "engine/core/Routine.h"
@@ -18,8 +17,6 @@ struct LobbyServices {
     static inline std::function<void()> ShowDisconnect;
     static inline std::function<void(DisconnUIType)> SetDisconnectType;
     static inline std::function<void()> HideDisconnect;
-    // NetSocialContact.SendLogInSocialContactMsg.
-    static inline std::function<void(std::int64_t uid)> SendLogInSocialContactMsg;
     // GameManager.DownloadFBHeadAndUpload: the routine the hall connection runs as its own.
     static inline std::function<engine::Routine(const std::string& fbId)> DownloadFBHeadAndUpload;
 
@@ -27,7 +24,6 @@ struct LobbyServices {
         ShowDisconnect = nullptr;
         SetDisconnectType = nullptr;
         HideDisconnect = nullptr;
-        SendLogInSocialContactMsg = nullptr;
         DownloadFBHeadAndUpload = nullptr;
     }
 };

@@ -11,14 +11,15 @@
 #include "hall/MidCanvasControl.h"
 #include "net/BuildSettings.h"
 #include "net/LobbyServices.h"
+#include "net/NetSocialContact.h"
 #include "net/Player.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 #include "services/sdk/LoginSdkCalls.h"
 #include "services/sdk/MaxAdsManager.h"
-#include "services/sdk/RecordPush.h"
+#include "services/RecordPush.h"
 #include "services/sdk/SdkServices.h"
 #include "services/sdk/TA.h"
-#include "services/sdk/UPTraceApiHelper.h"
+#include "services/UPTraceApiHelper.h"
 #include "startup/AppServices.h"
 #include "startup/GameManager.h"
 
@@ -388,10 +389,11 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
 }
 
 void NetLobby::SendLogInSocialContact(std::int64_t uid) {
-    if (LobbyServices::SendLogInSocialContactMsg) {
-        LobbyServices::SendLogInSocialContactMsg(uid);
+    if (auto* social = NetSocialContact::Instance.get()) {
+        social->SendLogInSocialContactMsg(uid);
         return;
     }
+    // Without the social-contact component, the connection the application keeps gets the same 4000.
     NetBase* social = AppServices::SocialNet.get();
     if (!social) {
         engine::Log::Warning("NetLobby: no social-contact connection, its login is not sent");
