@@ -1,10 +1,14 @@
 // What the hall connection reaches of parts that are created elsewhere: the disconnect panel of the top
-// overlay and the Facebook avatar upload. Their owners install the entries; unset entries are skipped
+// overlay, the Facebook avatar upload, the tutorial spotlight, the daily-task notice and the ad offer view. Their owners install the entries; unset entries are skipped
 // with a log line. Main thread only.
 #pragma once
 
 #include "engine/core/Routine.h"
 #include "net/DisconnUIType.h"
+
+namespace engine {
+class GameObject;
+}
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +23,21 @@ struct LobbyServices {
     static inline std::function<void()> HideDisconnect;
     // GameManager.DownloadFBHeadAndUpload: the routine the hall connection runs as its own.
     static inline std::function<engine::Routine(const std::string& fbId)> DownloadFBHeadAndUpload;
+    // GuideCanvasControl.SetTarget: the object the tutorial spotlight frames.
+    static inline std::function<void(engine::GameObject*)> SetGuideTarget;
+    // AchievementCanvasControl.ShowDailyProgressWithDownAnimation.
+    static inline std::function<void()> ShowDailyProgressWithDownAnimation;
+    // IronManager.ShowUIadvertising: the ad wrapper's reward offer on the mid canvas.
+    static inline std::function<void()> ShowUIadvertising;
 
     static void ResetStatics() {
         ShowDisconnect = nullptr;
         SetDisconnectType = nullptr;
         HideDisconnect = nullptr;
         DownloadFBHeadAndUpload = nullptr;
+        SetGuideTarget = nullptr;
+        ShowDailyProgressWithDownAnimation = nullptr;
+        ShowUIadvertising = nullptr;
     }
 };
 

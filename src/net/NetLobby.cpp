@@ -27,7 +27,15 @@ struct Registration {
 constexpr Registration kHandlers[] = {
     {PackCommand::CC_HallNet_Open, &NetLobby::HallNetHasOpen},
     {PackCommand::SC_Login_Ret, &NetLobby::Command_Login2},
+    {PackCommand::SC_Puzzle_Ret, &NetLobby::Command_Puzzle},
+    {PackCommand::SC_DailyTaskFinish_Ret, &NetLobby::Command_DailyTaskFinish},
     {PackCommand::SC_Heart, &NetLobby::HeardPackage},
+    {PackCommand::SC_TestEdit_Ret, &NetLobby::GetTestEditRetMessage},
+    {PackCommand::SC_UserCompensate_Ret, &NetLobby::GetUserCompensateRet},
+    {PackCommand::SC_TouristFBLogin_Ret, &NetLobby::TouristFBLoginRet},
+    {PackCommand::SC_GetAdsSource_Ret, &NetLobby::GetAdsSourcRet},
+    {PackCommand::SC_VideoRewardWillGetInfo_Ret, &NetLobby::VideoRewardWillGetInfoRet},
+    {PackCommand::SC_ShowAdAndReduceTimes_Ret, &NetLobby::ShowAdAndReduceTimesRet},
 };
 
 std::string FloatText(float v) {

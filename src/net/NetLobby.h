@@ -57,6 +57,60 @@ public:
     // Posts local message 1004 into this connection's queue.
     void RefreshClientUserInfoUI();
 
+    // --- Hall requests (NetLobbyHall.cpp). Each sends one package on this connection; a text too long
+    // for the wire is logged and nothing is sent.
+    void SendTestEditMessage(std::int32_t expNum, std::int32_t ticketNum, std::int32_t itemId, std::int32_t itemNum);
+    void SubmitData();
+    void GetUserInfo();
+    void UserChooseCardGetBoolAllowChoose(std::int32_t gameid, std::int32_t cardNum, std::int32_t bet);
+    void GetChangleProgressInHall();
+    void SendUserCompensateToServer(std::int32_t ticketNum);
+    void TouristFBLogin(const std::string& UserFBId, const std::string& name, std::int32_t type);
+    void GetRankListInfo();
+    void GetHalloweenProgress(std::int32_t HalloweenId);
+    void SendFireBaseTokenToServer(const std::string& token);
+    void SendGetAdsSourceMsg();
+    void SendGetVideoRewardMsg(const std::string& pid);
+    void VideoRewardWillGetInfo(const std::string& pid);
+    void SendShowAdAndReduceTimesMsg(const std::string& pid);
+    void SendMessageToGetPlayInformation(std::int32_t) {}
+
+    // --- Local messages into this connection's queue; any thread, except HideGuideToDefult (main thread).
+    void PushLocalThatNetBad();
+    void PushLocalThatNetDisconnection();
+    void RefreshHallLeftActiveBtns();
+    void HideGuideToDefult();
+    void RefreshClientUserTicketAndItemUIWithOutRall(std::int32_t ticketNum, std::int32_t itemNum);
+    void PayOutChange();
+    void RefreshHallMapIsDownload();
+    void RefreshHallLeftActiveBtnsSetPos();
+    void RefreshMapDownLoadProgressWhenCloseMidCanvasPush();
+    void RefreshRightMidDownLoadProgressWhenCloseMidCanvasPush();
+    void RefreshUpdateRoomInformationShowUserRankList();
+    void DeleteHallEntry(std::int32_t systemUIId);
+    void LuaReadCsv();
+    void ShowHalloweenMsg(const std::string& str);
+    void ReconnectBtnClick();
+    void GetAnyChatMsg(const std::string& chatKey);
+    void GetAnyChatMsg(const std::string& chatKey, const std::string& message);
+    void GetAnyClubMQMsg(const std::string& chatKey, const std::string& message);
+
+    // --- Hall replies. Each acts only on a package that arrived on the hall connection; a count or text
+    // that reaches past the message is refused with a logged error before anything changes.
+    void GetTestEditRetMessage(const PackagePtr& pack);
+    void Command_Puzzle(const PackagePtr& pack);
+    void GetUserCompensateRet(const PackagePtr& pack);
+    void TouristFBLoginRet(const PackagePtr& pack);
+    void Command_DailyTaskFinish(const PackagePtr& pack);
+    void GetAdsSourcRet(const PackagePtr& pack);
+    void VideoRewardWillGetInfoRet(const PackagePtr& pack);
+    void ShowAdAndReduceTimesRet(const PackagePtr& pack);
+
+    // The kept rank award: for 170 only, the package rewound, re-tagged 1015 and queued here.
+    void PushServerInfoToGameWithIdAndPackage(std::int32_t msgId, const PackagePtr& pack);
+    // The same for any package.
+    void PushRankAwardInfo(const PackagePtr& pack);
+
     // The stored guest account, none when there is none; and its removal (the bind reply and the log-out).
     static std::optional<engine::Secret> StoredAccount();
     static void DeleteStoredAccount();
@@ -79,6 +133,8 @@ private:
     void ReLogin();
     std::string GuestAccount();
     void SendLogInSocialContact(std::int64_t uid);
+    void SendOnHall(Package& pack);
+    void PushLocal(PackagePtr pack);
 
     bool registered_ = false;
 };
