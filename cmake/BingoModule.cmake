@@ -14,6 +14,9 @@ function(bingo_add_module name)
   add_library(bingo_${name} STATIC ${sources})
   target_include_directories(bingo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(bingo_${name} PUBLIC ${ARG_LINKS})
+  # The modules that use the application object's statics depend on each other; let the linker see the
+  # cycle often enough to resolve every symbol whatever order the objects are pulled in.
+  set_target_properties(bingo_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
   bingo_warnings(bingo_${name})
 endfunction()
 

@@ -1,7 +1,7 @@
 // The analytics event catalogue: payloads per event and sink, in the order the sinks receive them.
-// ReconnectViewShow and ReconnectSuccess are defined with the login's stand-ins in sdk/UPTraceApiHelper.cpp.
 #include "services/UPTraceApiHelper.h"
 
+#include "engine/core/Log.h"
 #include "net/Player.h"
 #include "services/RecordPush.h"
 #include "services/sdk/AnalyticsSinks.h"
@@ -58,7 +58,19 @@ NamedTexts AdsPayload(const std::string& placeId) {
     return {{"U", U()}, {"I", placeId}, {"R", ready ? "1" : "0"}, {"E", "1"}, {"S", "1"}};
 }
 
+// The reconnect events: event tracking, the log line, then attribution and app analytics, all {U, M = 0, G}.
+void SendUMG(const std::string& code, const std::string& logLine) {
+    const NamedTexts payload{{"U", U()}, {"M", "0"}, {"G", G()}};
+    Track(code, payload);
+    engine::Log::Info(logLine);
+    AttributionAndAppAnalytics(code, payload);
+}
+
 }  // namespace
+
+void UPTraceApiHelper::ReconnectSuccess() { SendUMG("T0REC", "705行 上报 T0REC"); }
+
+void UPTraceApiHelper::ReconnectViewShow() { SendUMG("T0OFF", "682行 上报 T0OFF"); }
 
 void UPTraceApiHelper::GameStart(const std::string& Multiple_ratio) {
     Track("T08", {{"U", U()},

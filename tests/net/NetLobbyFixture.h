@@ -18,7 +18,7 @@
 #include "net/NetToSever.h"
 #include "net/Player.h"
 #include "services/sdk/MaxAdsManager.h"
-#include "services/sdk/RecordPush.h"
+#include "services/RecordPush.h"
 #include "services/sdk/SdkRecorder.h"
 #include "startup/AppServices.h"
 #include "startup/GameManager.h"

@@ -329,7 +329,7 @@ TEST_F(NetLobbyLoginTest, ALaterReplyOfTheRunReportsTheReconnectAndLeavesTheHall
     EXPECT_FALSE(FindCall(calls, "EventTracking", "StartDurationReport")) << "same user";
     const auto* rec = FindCall(calls, "EventTracking", "Track", "T0REC");
     ASSERT_TRUE(rec);
-    EXPECT_EQ(rec->args["properties"], (nlohmann::ordered_json{{"G", "1"}, {"M", "0"}, {"U", "424242"}}));
+    EXPECT_EQ(rec->args["properties"], (nlohmann::ordered_json{{"U", "424242"}, {"M", "0"}, {"G", "1"}}));
     EXPECT_TRUE(FindCall(calls, "Attribution", "TrackEvent", "T0REC"));
     EXPECT_TRUE(FindCall(calls, "AppAnalytics", "LogEvent", "T0REC"));
 }
