@@ -1,0 +1,47 @@
+// Script bindings of the top overlay: the error toast, the disconnect panel and its game-scene switches,
+// the panel's reconnect and quit, and the reconnect view.
+#include "lua/LuaClass.h"
+
+#include "engine/core/Component.h"
+#include "net/ReconnecView.h"
+#include "net/TopUI.h"
+#include "net/UIDisconnect.h"
+
+namespace bingo {
+namespace {
+
+DisconnUIType CheckedType(int value) {
+    if (value != static_cast<int>(DisconnUIType::QuiteAndReconnectType) &&
+        value != static_cast<int>(DisconnUIType::ReconnectType)) {
+        throw lua::LuaArgError("SetDisconnectType: 0 or 1 expected, got " + std::to_string(value));
+    }
+    return static_cast<DisconnUIType>(value);
+}
+
+}  // namespace
+
+BINGO_LUA_BINDING(TopUI) {
+    using engine::Component;
+    lua::Class<TopUI>("TopUI")
+        .Base<Component>()
+        .StaticProperty("Instance", [] { return TopUI::Instance.get(); })
+        .Property("disconnUI", [](const TopUI& c) { return c.disconnUI.get(); })
+        .Field("isCheckNetInGameScene", &TopUI::isCheckNetInGameScene)
+        .Field("isStartGameNetTimer", &TopUI::isStartGameNetTimer)
+        .Field("gameTimer", &TopUI::gameTimer)
+        .Field("IsShowRecUI", &TopUI::IsShowRecUI)
+        .Method("ShowMessage", &TopUI::ShowMessage)
+        .Method("ShowDisconnect", &TopUI::ShowDisconnect)
+        .Method("CheckIsShowRecUI", &TopUI::CheckIsShowRecUI)
+        .Method("SetDisconnectType", [](TopUI& c, int type) { c.SetDisconnectType(CheckedType(type)); })
+        .Method("InitGameSceneNetThings", &TopUI::InitGameSceneNetThings)
+        .Method("CheckGameNet", &TopUI::CheckGameNet)
+        .Method("StartGameSceneNetTimer", &TopUI::StartGameSceneNetTimer);
+    lua::Class<UIDisconnect>("UIDisconnect")
+        .Base<Component>()
+        .Method("OnReconnect", &UIDisconnect::OnReconnect)
+        .Method("OnQuit", &UIDisconnect::OnQuit);
+    lua::Class<ReconnecView>("ReconnecView").Base<Component>();
+}
+
+}  // namespace bingo
