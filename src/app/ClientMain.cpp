@@ -9,6 +9,10 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "net/NetGame.h"
+#include "net/NetLobby.h"
+#include "net/NetSocialContact.h"
+#include "net/NetToSever.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
 #include "startup/TestAudio1.h"
@@ -18,11 +22,28 @@
 
 namespace bingo {
 
+namespace {
+
+// The persistent connections and overlays live in the start-up scene like the application object; each keeps
+// itself across scenes, and the copy made on a later visit destroys itself.
+void CreatePersistentServices() {
+    engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
+    engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
+    engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
+    auto* waiting = engine::GameObject::Create("NetToSever");
+    auto* progressBg = engine::GameObject::Create("progressBg", waiting->transform());
+    progressBg->SetActive(false);
+    waiting->AddComponent<NetToSever>()->progressBg = progressBg;
+}
+
+}  // namespace
+
 void RegisterClientScenes() {
     // The start-up scene with the first loading screen. It holds the application object, which survives
     // every later scene (a copy made on a later visit destroys itself).
     engine::SceneManager::RegisterScene("BeforeLoad", [] {
         GameManager::CreateApplicationObject();
+        CreatePersistentServices();
         TestAudio1::CreateLoadingScreen();
     });
     // The load scene: its driver takes the start-up to the login screen.
