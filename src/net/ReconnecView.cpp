@@ -13,8 +13,12 @@ namespace {
 
 [[maybe_unused]] const bool kReconnecViewType =
     engine::ComponentTypes::Define<ReconnecView>("ReconnecView", [](auto& t) {
-        t.template Reference<engine::GameObject>("quitBtn", [](ReconnecView& c, engine::GameObject* go) { c.quitBtn = go; });
-        t.template Reference<engine::GameObject>("recBtn", [](ReconnecView& c, engine::GameObject* go) { c.recBtn = go; });
+        t.Custom("quitBtn", [](ReconnecView& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return TopUI::ReadTemplateObject(c.quitBtn, c, v, ctx);
+        });
+        t.Custom("recBtn", [](ReconnecView& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return TopUI::ReadTemplateObject(c.recBtn, c, v, ctx);
+        });
         t.template Reference<engine::Text>("TitleText", &ReconnecView::TitleText);
         t.template Reference<engine::Text>("MainText", &ReconnecView::MainText);
     });

@@ -27,14 +27,19 @@ namespace bingo {
 namespace {
 
 [[maybe_unused]] const bool kTopUIType = engine::ComponentTypes::Define<TopUI>("TopUI", [](auto& t) {
+    using Field = engine::Ref<engine::GameObject> TopUI::*;
+    const auto object = [&t](const char* name, Field field) {
+        t.Custom(name, [field](TopUI& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return TopUI::ReadTemplateObject(c.*field, c, v, ctx);
+        });
+    };
     t.template Reference<engine::Text>("error_text", &TopUI::error_text);
-    t.template Reference<engine::GameObject>("UIError", [](TopUI& c, engine::GameObject* go) { c.UIError = go; });
+    object("UIError", &TopUI::UIError);
     t.template Reference<UIDisconnect>("disconnUI", &TopUI::disconnUI);
-    t.template Reference<engine::GameObject>("quiteBtn", [](TopUI& c, engine::GameObject* go) { c.quiteBtn = go; });
-    t.template Reference<engine::GameObject>("reconnBtn", [](TopUI& c, engine::GameObject* go) { c.reconnBtn = go; });
-    t.template Reference<engine::GameObject>("MidBtnPos", [](TopUI& c, engine::GameObject* go) { c.MidBtnPos = go; });
-    t.template Reference<engine::GameObject>("RightBtnPos",
-                                             [](TopUI& c, engine::GameObject* go) { c.RightBtnPos = go; });
+    object("quiteBtn", &TopUI::quiteBtn);
+    object("reconnBtn", &TopUI::reconnBtn);
+    object("MidBtnPos", &TopUI::MidBtnPos);
+    object("RightBtnPos", &TopUI::RightBtnPos);
     t.template Reference<engine::CanvasGroup>("Error_CanvasGroup", &TopUI::Error_CanvasGroup);
 });
 
@@ -153,6 +158,8 @@ void TopUI::Awake() {
     NetEventHandler::AddNetEvent(PackCommand::SC_Error_Ret, PackageEventHandler::Bind(this, &TopUI::ErrorPackage));
     registered_ = true;
     InstallHooks();
+    // The panel starts hidden, whatever the screen it came with says.
+    HideDisconnect();
 }
 
 void TopUI::OnEnable() {
@@ -207,6 +214,19 @@ void TopUI::AutoLanguage() {
     SetChildText(panel, "MainText", kMainTextId);
     SetButtonText(reconnBtn.get(), kReconnectTextId);
     SetButtonText(quiteBtn.get(), kQuitTextId);
+}
+
+bool TopUI::ReadTemplateObject(engine::Ref<engine::GameObject>& field, engine::Component& owner,
+                               const nlohmann::json& value, const engine::TemplateContext& ctx) {
+    if (value.is_null()) {
+        field = nullptr;
+        return true;
+    }
+    if (!value.is_string()) return false;
+    engine::GameObject* target = engine::FindTemplateObject(owner.gameObject(), ctx.root, value.get<std::string>());
+    if (!target) return false;
+    field = target;
+    return true;
 }
 
 std::optional<std::int32_t> TopUI::ParseTextId(std::string_view text) {

@@ -18,8 +18,12 @@ namespace {
 
 [[maybe_unused]] const bool kUIDisconnectType =
     engine::ComponentTypes::Define<UIDisconnect>("UIDisconnect", [](auto& t) {
-        t.template Reference<engine::GameObject>("quitBtn", [](UIDisconnect& c, engine::GameObject* go) { c.quitBtn = go; });
-        t.template Reference<engine::GameObject>("recBtn", [](UIDisconnect& c, engine::GameObject* go) { c.recBtn = go; });
+        t.Custom("quitBtn", [](UIDisconnect& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return TopUI::ReadTemplateObject(c.quitBtn, c, v, ctx);
+        });
+        t.Custom("recBtn", [](UIDisconnect& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return TopUI::ReadTemplateObject(c.recBtn, c, v, ctx);
+        });
     });
 
 constexpr std::uintptr_t kReconnectKey = 1027;

@@ -43,9 +43,13 @@ TEST_F(TopUIBindingsTest, ScriptsReachTheOverlay) {
     EXPECT_FALSE(PanelShown());
 }
 
-TEST_F(TopUIBindingsTest, AnUnknownLayoutIsAScriptError) {
-    EXPECT_FALSE(Run("TopUI.Instance:SetDisconnectType(5)"));
-    EXPECT_TRUE(log.Contains("SetDisconnectType"));
+TEST_F(TopUIBindingsTest, AnUnknownLayoutChangesNothing) {
+    ASSERT_TRUE(Run("TopUI.Instance:SetDisconnectType(0)")) << log.All();
+    const auto before = top->reconnBtn->transform()->position();
+    ASSERT_TRUE(Run("TopUI.Instance:SetDisconnectType(5)")) << log.All();
+    EXPECT_TRUE(top->quiteBtn->activeSelf());
+    EXPECT_EQ(top->reconnBtn->transform()->position(), before);
+    EXPECT_FALSE(Run("TopUI.Instance:SetDisconnectType('middle')")) << "not a number";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // panel's texts and layouts, and the per-frame network watch in and out of the game scene.
 #include "TopUIFixture.h"
 
+#include "engine/assets/ViewTemplate.h"
 #include "engine/ui/CanvasGroup.h"
 #include "support/LogCapture.h"
 
@@ -292,6 +293,111 @@ TEST_F(TopUITest, ACopiedOverlayPointsIntoItsOwnTree) {
     copied->ShowDisconnect();
     EXPECT_TRUE(copied->IsDisconnectShown());
     EXPECT_FALSE(top->IsDisconnectShown());
+}
+
+}  // namespace
+}  // namespace topuitest
+
+namespace topuitest {
+namespace {
+
+class TopUIWithHallTest : public TopUIFixture {};
+
+TEST_F(TopUIWithHallTest, TheHallWatchShowsThePanelWithItsLayout) {
+    struct Case {
+        PlayerCurrentScene scene;
+        bool check;
+        bool shown;
+        DisconnUIType layout;
+    };
+    const Case cases[] = {
+        {PlayerCurrentScene::PlayerAtHallScene, false, true, DisconnUIType::ReconnectType},
+        {PlayerCurrentScene::PlayerAtGameScene, true, true, DisconnUIType::QuiteAndReconnectType},
+        {PlayerCurrentScene::PlayerAtGameScene, false, false, DisconnUIType::QuiteAndReconnectType},
+    };
+    lobby = engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
+    testsupport::LogCapture log(true);
+    for (const auto& c : cases) {
+        top->HideDisconnect();
+        sdk::SdkRecorder::Clear();
+        Player::currentScene = c.scene;
+        top->isCheckNetInGameScene = c.check;
+        NetLobby::hallNetHasOpen = true;
+        Player::ResetHeartTime();
+        lobby->bDisconnection = false;
+        lobby->bInstability = false;
+        StepSeconds(20.1f);
+        EXPECT_TRUE(lobby->bDisconnectionWithLogin);
+        EXPECT_EQ(PanelShown(), c.shown);
+        EXPECT_EQ(Events("ProductAnalytics", "NetDisconnect").size(), c.shown ? 1u : 0u);
+        const bool quitShown = c.layout == DisconnUIType::QuiteAndReconnectType;
+        EXPECT_EQ(top->quiteBtn->activeSelf(), quitShown);
+        EXPECT_EQ(WorldOf(top->reconnBtn), WorldOf(quitShown ? top->RightBtnPos : top->MidBtnPos));
+    }
+    EXPECT_FALSE(log.Contains("no disconnect panel to show"));
+}
+
+TEST_F(TopUIWithHallTest, WithoutNetworkTheHallWatchIsPaused) {
+    lobby = engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
+    NetLobby::hallNetHasOpen = true;
+    SetNetwork(false);
+    StepSeconds(30);
+    EXPECT_FALSE(lobby->bDisconnectionWithLogin) << "the heartbeat clock stands still without network";
+    EXPECT_TRUE(PanelShown()) << "the watch's own panel";
+}
+
+}  // namespace
+}  // namespace topuitest
+
+namespace topuitest {
+namespace {
+
+class TopUITemplateTest : public TopUIFixture {};
+
+// An overlay whose screen comes from a view template, its panel shown in the template.
+TEST_F(TopUITemplateTest, AnOverlayFromAViewTemplateStartsWithItsPanelHidden) {
+    engine::Destroy(top->gameObject());
+    Step();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "TopUI",
+      "components": [{"type": "TopUI", "error_text": "Toast/Label", "UIError": "Toast", "disconnUI": "Panel",
+                      "quiteBtn": "Panel/Quit", "reconnBtn": "Panel/Btn_reconn", "MidBtnPos": "Panel/Mid",
+                      "RightBtnPos": "Panel/Right", "Error_CanvasGroup": "Toast"}],
+      "children": [
+        {"name": "Toast", "active": false, "components": [{"type": "CanvasGroup"}],
+         "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+        {"name": "Panel", "components": [{"type": "UIDisconnect", "quitBtn": "Quit", "recBtn": "Btn_reconn"}],
+         "children": [
+           {"name": "TitleText", "components": [{"type": "Text"}]},
+           {"name": "MainText", "components": [{"type": "Text"}]},
+           {"name": "Mid", "transform": {"type": "Transform", "localPosition": [0, -150, 0]}},
+           {"name": "Right", "transform": {"type": "Transform", "localPosition": [200, -150, 0]}},
+           {"name": "Quit", "components": [{"type": "Button"}], "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
+           {"name": "Btn_reconn", "components": [{"type": "Button"}], "children": [{"name": "Text", "components": [{"type": "Text"}]}]}
+         ]}
+      ]})");
+    testsupport::LogCapture log(true);
+    engine::ViewTemplate view(doc, nullptr);
+    engine::GameObject* root = view.Instantiate();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u) << log.All();
+    auto* built = root->GetComponent<TopUI>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(TopUI::Instance.get(), built);
+    EXPECT_FALSE(built->IsDisconnectShown());
+    EXPECT_EQ(TextOf(built->reconnBtn), "Reconnect");
+    Step();
+
+    NetEventHandler::DispatchEvent(ErrorReply("20001"));
+    EXPECT_EQ(built->error_text->text(), "Not enough tickets");
+    SetNetwork(false);
+    Step();
+    EXPECT_TRUE(built->IsDisconnectShown());
+    EXPECT_FALSE(built->quiteBtn->activeSelf());
+    EXPECT_EQ(built->reconnBtn->transform()->position(), built->MidBtnPos->transform()->position());
+    NetEventHandler::DispatchEvent(std::make_shared<Package>(PackCommand::CC_ReconnectBtnClick));
+    EXPECT_FALSE(built->IsDisconnectShown());
+    EXPECT_TRUE(built->disconnUI->begainReconnect());
 }
 
 }  // namespace

@@ -8,17 +8,6 @@
 #include "net/UIDisconnect.h"
 
 namespace bingo {
-namespace {
-
-DisconnUIType CheckedType(int value) {
-    if (value != static_cast<int>(DisconnUIType::QuiteAndReconnectType) &&
-        value != static_cast<int>(DisconnUIType::ReconnectType)) {
-        throw lua::LuaArgError("SetDisconnectType: 0 or 1 expected, got " + std::to_string(value));
-    }
-    return static_cast<DisconnUIType>(value);
-}
-
-}  // namespace
 
 BINGO_LUA_BINDING(TopUI) {
     using engine::Component;
@@ -33,7 +22,8 @@ BINGO_LUA_BINDING(TopUI) {
         .Method("ShowMessage", &TopUI::ShowMessage)
         .Method("ShowDisconnect", &TopUI::ShowDisconnect)
         .Method("CheckIsShowRecUI", &TopUI::CheckIsShowRecUI)
-        .Method("SetDisconnectType", [](TopUI& c, int type) { c.SetDisconnectType(CheckedType(type)); })
+        // The layout by its number; a number that is no layout changes nothing.
+        .Method("SetDisconnectType", [](TopUI& c, int type) { c.SetDisconnectType(static_cast<DisconnUIType>(type)); })
         .Method("InitGameSceneNetThings", &TopUI::InitGameSceneNetThings)
         .Method("CheckGameNet", &TopUI::CheckGameNet)
         .Method("StartGameSceneNetTimer", &TopUI::StartGameSceneNetTimer);
