@@ -109,7 +109,8 @@ TopUI* TopUI::Create() {
     // Built inactive, so that the component wakes with its fields in place.
     auto* root = UiObject("TopUI", nullptr);
     root->SetActive(false);
-    root->AddComponent<engine::Canvas>();
+    // Above every scene's canvases.
+    root->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
 
     auto* toast = UiObject("UIError", root->transform());
     auto* group = toast->AddComponent<engine::CanvasGroup>();

@@ -37,6 +37,7 @@ public:
     static constexpr int kMainTextId = 70023;
     static constexpr int kReconnectTextId = 70024;
     static constexpr int kQuitTextId = 70027;
+    static constexpr int kSortingOrder = 1000;
 
     static inline engine::Ref<TopUI> Instance;
 
