@@ -13,6 +13,7 @@
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/NetToSever.h"
+#include "net/TopUI.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
 #include "startup/TestAudio1.h"
@@ -34,6 +35,7 @@ void CreatePersistentServices() {
     auto* progressBg = engine::GameObject::Create("progressBg", waiting->transform());
     progressBg->SetActive(false);
     waiting->AddComponent<NetToSever>()->progressBg = progressBg;
+    TopUI::Create();
 }
 
 }  // namespace
