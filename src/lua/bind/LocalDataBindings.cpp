@@ -1,7 +1,8 @@
 // Script bindings of the local-data utilities: the word filter (GameSetting.HandleString and the english
 // filter reader), INI files, save files and the JSON helpers, with the conversion between Lua values and
-// JSON that the last two share.
+// JSON (lua/LuaJson.h) that the last two share.
 #include "lua/LuaClass.h"
+#include "lua/LuaJson.h"
 
 #include "config/GameSetting.h"
 #include "config/InIReader.h"
@@ -25,212 +26,6 @@ namespace {
 struct LuaJson {
     Json value;
 };
-
-// Limits of one conversion: nesting depth and the number of values, so that a value that refers back to
-// itself, or a web of host objects, is an error instead of a hang or a stack overflow.
-constexpr int kMaxLuaDepth = 100;
-constexpr std::size_t kMaxLuaValues = 1'000'000;
-
-struct ToJsonContext {
-    std::vector<const void*> path;  // tables and host objects being converted, outermost first
-    std::size_t values = 0;
-};
-
-Json ToJson(lua_State* L, int idx, int depth, ToJsonContext& cx);
-
-// Marks a table or host object as being converted; a second visit on the same path is a reference loop.
-class OnPath {
-public:
-    OnPath(ToJsonContext& cx, const void* identity) : cx_(cx) {
-        for (const void* p : cx.path) {
-            if (p == identity) throw lua::LuaArgError("a value that refers to itself cannot be written as JSON");
-        }
-        cx.path.push_back(identity);
-    }
-    ~OnPath() { cx_.path.pop_back(); }
-    OnPath(const OnPath&) = delete;
-    OnPath& operator=(const OnPath&) = delete;
-
-private:
-    ToJsonContext& cx_;
-};
-
-std::string KeyText(lua_State* L, int idx) {
-    if (lua_type(L, idx) == LUA_TSTRING) {
-        std::size_t len = 0;
-        const char* s = lua_tolstring(L, idx, &len);
-        return std::string(s, len);
-    }
-    if (lua_type(L, idx) == LUA_TNUMBER) {
-        if (lua_isinteger(L, idx)) return std::to_string(lua_tointeger(L, idx));
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.17g", lua_tonumber(L, idx));
-        return buf;
-    }
-    throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " key cannot be written as JSON");
-}
-
-Json TableToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
-    const OnPath mark(cx, lua_topointer(L, idx));
-    const auto n = static_cast<lua_Integer>(lua_rawlen(L, idx));
-    // A sequence 1..n with no other key is an array; anything else, the empty table included, an object.
-    bool isArray = n > 0;
-    lua_Integer count = 0;
-    lua_pushnil(L);
-    while (lua_next(L, idx) != 0) {
-        ++count;
-        if (!lua_isinteger(L, -2) || lua_tointeger(L, -2) < 1 || lua_tointeger(L, -2) > n) isArray = false;
-        lua_pop(L, 1);
-    }
-    if (isArray && count == n) {
-        Json out = Json::array();
-        for (lua_Integer i = 1; i <= n; ++i) {
-            lua_rawgeti(L, idx, i);
-            try {
-                out.push_back(ToJson(L, lua_gettop(L), depth + 1, cx));
-            } catch (...) {
-                lua_pop(L, 1);
-                throw;
-            }
-            lua_pop(L, 1);
-        }
-        return out;
-    }
-    Json out = Json::object();
-    lua_pushnil(L);
-    while (lua_next(L, idx) != 0) {
-        try {
-            const std::string key = KeyText(L, -2);
-            out[key] = ToJson(L, lua_gettop(L), depth + 1, cx);
-        } catch (...) {
-            lua_pop(L, 2);
-            throw;
-        }
-        lua_pop(L, 1);
-    }
-    return out;
-}
-
-// A host object: its readable fields by name (the record of a player summary in its declared order).
-Json HostToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
-    if (lua::HostValueStack<UserInfoModel>::Is(L, idx)) return Json(lua::HostValueStack<UserInfoModel>::ReadRef(L, idx));
-    const lua::detail::Box* box = lua::detail::ToBox(L, idx);
-    if (box->Get() == nullptr) return Json(nullptr);
-    const OnPath mark(cx, box->Identity());
-    Json out = Json::object();
-    for (const lua::detail::TypeInfo* type = box->type; type != nullptr; type = type->base) {
-        for (const auto& [name, getter] : type->getters) {
-            if (out.contains(name)) continue;
-            lua::detail::PushInvoker(L, getter);
-            lua_pushvalue(L, idx);
-            if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-                std::string why = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
-                lua_pop(L, 1);
-                throw lua::LuaArgError("field '" + name + "' cannot be read: " + why);
-            }
-            try {
-                out[name] = ToJson(L, lua_gettop(L), depth + 1, cx);
-            } catch (...) {
-                lua_pop(L, 1);
-                throw;
-            }
-            lua_pop(L, 1);
-        }
-    }
-    return out;
-}
-
-Json ToJson(lua_State* L, int idx, int depth, ToJsonContext& cx) {
-    if (depth > kMaxLuaDepth) throw lua::LuaArgError("value nested too deep to be written as JSON");
-    if (++cx.values > kMaxLuaValues) throw lua::LuaArgError("value too large to be written as JSON");
-    if (!lua_checkstack(L, 6)) throw lua::LuaArgError("value nested too deep to be written as JSON");
-    idx = lua_absindex(L, idx);
-    switch (lua_type(L, idx)) {
-        case LUA_TNIL:
-        case LUA_TNONE:
-            return Json(nullptr);
-        case LUA_TBOOLEAN:
-            return Json(lua_toboolean(L, idx) != 0);
-        case LUA_TNUMBER: {
-            if (lua_isinteger(L, idx)) return Json(static_cast<std::int64_t>(lua_tointeger(L, idx)));
-            const double d = lua_tonumber(L, idx);
-            if (!std::isfinite(d)) throw lua::LuaArgError("a number that is not finite cannot be written as JSON");
-            return Json(d);
-        }
-        case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, idx, &len);
-            return Json(std::string(s, len));
-        }
-        case LUA_TTABLE:
-            return TableToJson(L, idx, depth, cx);
-        case LUA_TUSERDATA:
-            if (lua::detail::ToBox(L, idx) != nullptr) return HostToJson(L, idx, depth, cx);
-            [[fallthrough]];
-        default:
-            throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " cannot be written as JSON");
-    }
-}
-
-void PushJson(lua_State* L, const Json& j) {
-    if (!lua_checkstack(L, 6)) throw lua::LuaArgError("JSON nested too deep for the script stack");
-    switch (j.type()) {
-        case Json::value_t::null:
-        case Json::value_t::discarded:
-            lua_pushnil(L);
-            return;
-        case Json::value_t::boolean:
-            lua_pushboolean(L, j.get<bool>() ? 1 : 0);
-            return;
-        case Json::value_t::number_integer:
-            lua_pushinteger(L, static_cast<lua_Integer>(j.get<std::int64_t>()));
-            return;
-        case Json::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(LUA_MAXINTEGER)) lua_pushinteger(L, static_cast<lua_Integer>(u));
-            else lua_pushnumber(L, static_cast<lua_Number>(u));
-            return;
-        }
-        case Json::value_t::number_float:
-            lua_pushnumber(L, j.get<double>());
-            return;
-        case Json::value_t::string: {
-            const auto& s = j.get_ref<const std::string&>();
-            lua_pushlstring(L, s.data(), s.size());
-            return;
-        }
-        case Json::value_t::binary:
-            lua_pushnil(L);
-            return;
-        case Json::value_t::array: {
-            lua_createtable(L, static_cast<int>(j.size()), 0);
-            lua_Integer i = 1;
-            for (const auto& e : j) {
-                PushJson(L, e);
-                lua_rawseti(L, -2, i++);
-            }
-            return;
-        }
-        case Json::value_t::object: {
-            // Members keep their order in pairs().
-            lua_createtable(L, 0, static_cast<int>(j.size()));
-            const int t = lua_gettop(L);
-            lua_createtable(L, static_cast<int>(j.size()), 0);
-            lua_Integer i = 1;
-            for (const auto& [key, value] : j.items()) {
-                lua_pushlstring(L, key.data(), key.size());
-                lua_pushvalue(L, -1);
-                lua_rawseti(L, t + 1, i++);
-                PushJson(L, value);
-                lua_rawset(L, t);
-            }
-            lua::detail::SetOrderedPairs(L, t, t + 1);
-            lua_pop(L, 1);
-            return;
-        }
-    }
-    lua_pushnil(L);
-}
 
 // One INI value as the scripts give it: a boolean, a whole number, a fraction or a text.
 struct IniValue {
@@ -257,12 +52,9 @@ namespace bingo::lua {
 template <>
 struct Stack<bingo::LuaJson> {
     static constexpr bool kValue = true;
-    static void Push(lua_State* L, const bingo::LuaJson& v) { bingo::PushJson(L, v.value); }
+    static void Push(lua_State* L, const bingo::LuaJson& v) { PushJsonToLua(L, v.value); }
     static bool Is(lua_State*, int) { return true; }
-    static bingo::LuaJson Read(lua_State* L, int idx) {
-        bingo::ToJsonContext cx;
-        return {bingo::ToJson(L, idx, 0, cx)};
-    }
+    static bingo::LuaJson Read(lua_State* L, int idx) { return {LuaToJson(L, idx, HostObjects::Fields)}; }
 };
 
 template <>

@@ -8,6 +8,7 @@
 #include "engine/image/Texture2D.h"
 #include "lua/LuaBehaviourCustomStart.h"
 #include "lua/LuaCallHost.h"
+#include "lua/LuaJson.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,115 +31,6 @@ struct CutOutResult {
     bool isList = false;
 };
 
-constexpr int kMaxJsonDepth = 100;
-
-void PushJson(lua_State* L, const Json& j, int depth) {
-    if (depth > kMaxJsonDepth || !lua_checkstack(L, 6)) throw lua::LuaArgError("JSON nested too deep");
-    switch (j.type()) {
-        case Json::value_t::boolean:
-            lua_pushboolean(L, j.get<bool>() ? 1 : 0);
-            return;
-        case Json::value_t::number_integer:
-            lua_pushinteger(L, static_cast<lua_Integer>(j.get<std::int64_t>()));
-            return;
-        case Json::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(LUA_MAXINTEGER)) lua_pushinteger(L, static_cast<lua_Integer>(u));
-            else lua_pushnumber(L, static_cast<lua_Number>(u));
-            return;
-        }
-        case Json::value_t::number_float:
-            lua_pushnumber(L, j.get<double>());
-            return;
-        case Json::value_t::string: {
-            const auto& s = j.get_ref<const std::string&>();
-            lua_pushlstring(L, s.data(), s.size());
-            return;
-        }
-        case Json::value_t::array: {
-            lua_createtable(L, static_cast<int>(j.size()), 0);
-            lua_Integer i = 1;
-            for (const auto& e : j) {
-                PushJson(L, e, depth + 1);
-                lua_rawseti(L, -2, i++);
-            }
-            return;
-        }
-        case Json::value_t::object: {
-            lua_createtable(L, 0, static_cast<int>(j.size()));
-            const int t = lua_gettop(L);
-            lua_createtable(L, static_cast<int>(j.size()), 0);
-            lua_Integer i = 1;
-            for (const auto& [key, value] : j.items()) {
-                lua_pushlstring(L, key.data(), key.size());
-                lua_pushvalue(L, -1);
-                lua_rawseti(L, t + 1, i++);
-                PushJson(L, value, depth + 1);
-                lua_rawset(L, t);
-            }
-            lua::detail::SetOrderedPairs(L, t, t + 1);
-            lua_pop(L, 1);
-            return;
-        }
-        default:
-            lua_pushnil(L);
-            return;
-    }
-}
-
-// A Lua value as JSON: a table with keys 1..n only is an array, any other table an object.
-Json ToJson(lua_State* L, int idx, int depth) {
-    if (depth > kMaxJsonDepth) throw lua::LuaArgError("a value nested too deep (or referring to itself) for JSON");
-    idx = lua_absindex(L, idx);
-    switch (lua_type(L, idx)) {
-        case LUA_TNIL:
-        case LUA_TNONE:
-            return nullptr;
-        case LUA_TBOOLEAN:
-            return lua_toboolean(L, idx) != 0;
-        case LUA_TNUMBER: {
-            if (lua_isinteger(L, idx)) return static_cast<std::int64_t>(lua_tointeger(L, idx));
-            const double d = lua_tonumber(L, idx);
-            if (!std::isfinite(d)) throw lua::LuaArgError("a number that is not finite cannot be written as JSON");
-            return d;
-        }
-        case LUA_TSTRING:
-            return lua::Read<std::string>(L, idx);
-        case LUA_TTABLE: {
-            if (!lua_checkstack(L, 4)) throw lua::LuaArgError("a value nested too deep for JSON");
-            const auto n = static_cast<lua_Integer>(lua_rawlen(L, idx));
-            lua_Integer count = 0;
-            bool onlySequence = true;
-            lua_pushnil(L);
-            while (lua_next(L, idx) != 0) {
-                ++count;
-                if (!lua_isinteger(L, -2) || lua_tointeger(L, -2) < 1 || lua_tointeger(L, -2) > n) onlySequence = false;
-                lua_pop(L, 1);
-            }
-            if (onlySequence && count == n && n > 0) {
-                Json arr = Json::array();
-                for (lua_Integer i = 1; i <= n; ++i) {
-                    lua_rawgeti(L, idx, i);
-                    Json e = ToJson(L, -1, depth + 1);
-                    lua_pop(L, 1);
-                    arr.push_back(std::move(e));
-                }
-                return arr;
-            }
-            Json obj = Json::object();
-            for (const auto& [k, v] : lua::Read<lua::OrderedMap<std::string, lua::LuaRef>>(L, idx)) {
-                v.Push(L);
-                Json e = ToJson(L, -1, depth + 1);
-                lua_pop(L, 1);
-                obj[k] = std::move(e);
-            }
-            return obj;
-        }
-        default:
-            throw lua::LuaArgError(std::string("a ") + luaL_typename(L, idx) + " cannot be written as JSON");
-    }
-}
-
 }  // namespace
 
 }  // namespace bingo
@@ -149,8 +41,8 @@ template <>
 struct Stack<bingo::ScriptJson> {
     static constexpr bool kValue = true;
     static bool Is(lua_State*, int) { return true; }
-    static void Push(lua_State* L, const bingo::ScriptJson& v) { bingo::PushJson(L, v.value, 0); }
-    static bingo::ScriptJson Read(lua_State* L, int idx) { return {bingo::ToJson(L, idx, 0)}; }
+    static void Push(lua_State* L, const bingo::ScriptJson& v) { PushJsonToLua(L, v.value); }
+    static bingo::ScriptJson Read(lua_State* L, int idx) { return {LuaToJson(L, idx, HostObjects::Refuse)}; }
 };
 
 template <>
@@ -231,7 +123,7 @@ void SaveRecord(const lua::LuaRef& first, const lua::LuaRef& second) {
         LuaCallHost::SaveRecordJosnForTest(path, records);
         return;
     }
-    LuaCallHost::SaveRecordJosnForTest(ToJson(L, -1, 0));
+    LuaCallHost::SaveRecordJosnForTest(lua::LuaToJson(L, -1, lua::HostObjects::Refuse));
 }
 
 }  // namespace
