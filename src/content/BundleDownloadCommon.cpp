@@ -100,6 +100,22 @@ std::string RequestFailure(const engine::WebRequest& request, const BundleHashLo
     return {};
 }
 
+std::string RefusedManifest(const std::string& manifestName) {
+    const std::string why = RefusedName(manifestName);
+    return why.empty() ? why : "refused name " + manifestName + ": " + why;
+}
+
+std::string ManifestEntries(const engine::WebRequest& request, const BundleHashLookup& expectedHash,
+                            const std::string& manifestUrl, const std::string& manifestName,
+                            const std::string& assetName, std::vector<std::string>& entries) {
+    std::string failure = RequestFailure(request, expectedHash, manifestName);
+    if (!failure.empty()) return failure;
+    auto listed = EntriesFromManifest(request.data(), manifestName, assetName);
+    if (!listed) return "not an asset bundle: " + manifestUrl;
+    entries = std::move(*listed);
+    return {};
+}
+
 BundleHashLookup HashesUnder(std::map<std::string, std::string> hashByFileName, std::string folder) {
     return [hashes = std::move(hashByFileName), folder = std::move(folder)](const std::string& entryName) {
         const std::string key = folder.empty() ? entryName : folder + "/" + entryName;

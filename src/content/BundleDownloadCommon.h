@@ -1,5 +1,6 @@
-// What both bundle downloaders share: the entry list read from a package's manifest bundle, the expected
-// hashes of a content list, and the safe local and remote names of an entry. Main thread only.
+// What both bundle downloaders share: the mirrors of the latest run, the entry list read from a package's
+// manifest bundle, the expected hashes of a content list, and the safe local and remote names of an entry.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -9,15 +10,26 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class WebRequest;
-}
+#include "engine/web/WebRequest.h"
 
 namespace bingo {
 
 // The hash a content list gives for one entry (a name relative to the package folder), as
 // Helper::GetFileHash writes it (SHA-1, upper-case hex pairs joined by "-"); empty when the list gives none.
 using BundleHashLookup = std::function<std::string(const std::string& entryName)>;
+
+// Mirrors of the latest run of any caller of a downloader; no run reads them back.
+struct BundleDownloadMirrors {
+    float progress = 0;
+    engine::WebRequestPtr wwwAsset;
+    engine::WebRequestPtr mainfiestWWW;
+
+    void ResetMirrors() {
+        progress = 0;
+        wwwAsset.reset();
+        mainfiestWWW.reset();
+    }
+};
 
 namespace bundledownload {
 
@@ -39,6 +51,15 @@ std::string RefusedName(const std::string& name);
 // gives a hash for the name; empty when the bytes may be used.
 std::string RequestFailure(const engine::WebRequest& request, const BundleHashLookup& expectedHash,
                            const std::string& name);
+
+// Why the manifest bundle of a package cannot be fetched ("" when it may be): its name refused.
+std::string RefusedManifest(const std::string& manifestName);
+
+// The entries a finished manifest request lists (see EntriesFromManifest) into entries; the failure text
+// (request error, hash mismatch, bytes that are not a bundle) instead, entries left untouched.
+std::string ManifestEntries(const engine::WebRequest& request, const BundleHashLookup& expectedHash,
+                            const std::string& manifestUrl, const std::string& manifestName,
+                            const std::string& assetName, std::vector<std::string>& entries);
 
 // SHA-1 of the bytes in the content list's form.
 std::string Sha1Text(std::string_view bytes);

@@ -27,10 +27,7 @@ LoadAssetBundle2* LoadAssetBundle2::Instance() {
 }
 
 void LoadAssetBundle2::ResetStatics() {
-    LoadAssetBundle2* self = Instance();
-    self->progress = 0;
-    self->wwwAsset.reset();
-    self->mainfiestWWW.reset();
+    Instance()->ResetMirrors();
 }
 
 engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
@@ -49,22 +46,13 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
     std::vector<std::string> entries;
     if (!AssetsMainfiestName.empty()) {
         const std::string manifestUrl = AssetsHost + "/" + AssetsMainfiestName;
-        std::string failure = bundledownload::RefusedName(AssetsMainfiestName);
-        if (!failure.empty()) {
-            failure = "refused name " + AssetsMainfiestName + ": " + failure;
-        } else {
+        std::string failure = bundledownload::RefusedManifest(AssetsMainfiestName);
+        if (failure.empty()) {
             auto request = engine::WebRequest::Get(manifestUrl);
             request->Send();
             co_await request;
-            failure = bundledownload::RequestFailure(*request, expectedHash, AssetsMainfiestName);
-            if (failure.empty()) {
-                auto listed = bundledownload::EntriesFromManifest(request->data(), AssetsMainfiestName, AssetName);
-                if (listed) {
-                    entries = std::move(*listed);
-                } else {
-                    failure = "not an asset bundle: " + manifestUrl;
-                }
-            }
+            failure = bundledownload::ManifestEntries(*request, expectedHash, manifestUrl, AssetsMainfiestName,
+                                                      AssetName, entries);
         }
         if (!failure.empty()) {
             hasError = true;

@@ -16,7 +16,7 @@
 
 namespace bingo {
 
-class LoadAssetBundle2 {
+class LoadAssetBundle2 : public BundleDownloadMirrors {
 public:
     // The run saved every entry without error.
     using dlg_OnAssetBundleDownLoadOver = std::function<void()>;
@@ -29,11 +29,6 @@ public:
 
     // The one shared instance, created on first use and kept for the process.
     static LoadAssetBundle2* Instance();
-
-    // Mirrors of the latest run of any caller; no run reads them back.
-    float progress = 0;
-    engine::WebRequestPtr wwwAsset;
-    engine::WebRequestPtr mainfiestWWW;
 
     // The run, not yet started; downloadTimeWhenError counts the restarts already made (callers pass 0).
     // Fetches like LoadAssetBundle3: the manifest bundle, then the dependencies of AssetName (last first),

@@ -30,10 +30,7 @@ LoadAssetBundle3* LoadAssetBundle3::Instance() {
 }
 
 void LoadAssetBundle3::ResetStatics() {
-    LoadAssetBundle3* self = Instance();
-    self->progress = 0;
-    self->wwwAsset.reset();
-    self->mainfiestWWW.reset();
+    Instance()->ResetMirrors();
 }
 
 engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
@@ -53,22 +50,13 @@ engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
     std::vector<std::string> entries;
     if (!AssetsMainfiestName.empty()) {
         const std::string manifestUrl = AssetsHost + "/" + AssetsMainfiestName;
-        std::string failure = bundledownload::RefusedName(AssetsMainfiestName);
-        if (!failure.empty()) {
-            failure = "refused name " + AssetsMainfiestName + ": " + failure;
-        } else {
+        std::string failure = bundledownload::RefusedManifest(AssetsMainfiestName);
+        if (failure.empty()) {
             auto request = engine::WebRequest::Get(manifestUrl);
             request->Send();
             co_await request;
-            failure = bundledownload::RequestFailure(*request, expectedHash, AssetsMainfiestName);
-            if (failure.empty()) {
-                auto listed = bundledownload::EntriesFromManifest(request->data(), AssetsMainfiestName, AssetName);
-                if (listed) {
-                    entries = std::move(*listed);
-                } else {
-                    failure = "not an asset bundle: " + manifestUrl;
-                }
-            }
+            failure = bundledownload::ManifestEntries(*request, expectedHash, manifestUrl, AssetsMainfiestName,
+                                                      AssetName, entries);
         }
         if (!failure.empty()) {
             hasError = true;

@@ -14,7 +14,7 @@
 
 namespace bingo {
 
-class LoadAssetBundle3 {
+class LoadAssetBundle3 : public BundleDownloadMirrors {
 public:
     // The run saved every entry without error.
     using dlg_OnAssetBundleDownLoadOver = std::function<void()>;
@@ -23,11 +23,6 @@ public:
 
     // The one shared instance, created on first use and kept for the process.
     static LoadAssetBundle3* Instance();
-
-    // Mirrors of the latest run of any caller; no run reads them back.
-    float progress = 0;
-    engine::WebRequestPtr wwwAsset;
-    engine::WebRequestPtr mainfiestWWW;
 
     // The run, not yet started. Reads the manifest bundle AssetsHost + "/" + AssetsMainfiestName, then
     // fetches the dependencies of AssetName (last first), AssetName and the manifest bundle, one at a time,
