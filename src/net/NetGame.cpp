@@ -5,38 +5,35 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "net/LobbyServices.h"
+#include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
 #include "net/NetToSever.h"
 #include "net/Player.h"
 
 namespace bingo {
 
+namespace {
+
+constexpr netrules::Handler<NetGame> kHandlers[] = {
+    {PackCommand::CC_GameNet_Open, &NetGame::Command_NetOpen},
+};
+
+}  // namespace
+
 // The type is fixed at once: a connect asked for before the first frame must already post 1001.
 NetGame::NetGame() { NetType = bingo::NetType::GameNet; }
 
-void NetGame::Awake() {
-    if (Instance && Instance.get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    engine::DontDestroyOnLoad(gameObject());
-}
+void NetGame::Awake() { netrules::ClaimInstance(Instance, this); }
 
 void NetGame::Start() {
     if (Instance.get() != this) return;
     NetType = bingo::NetType::GameNet;
-    NetEventHandler::AddNetEvent(PackCommand::CC_GameNet_Open, PackageEventHandler::Bind(this, &NetGame::Command_NetOpen));
-    registered_ = true;
+    netrules::AddHandlers(this, kHandlers, registered_);
 }
 
 void NetGame::OnDestroy() {
     Destory();
-    if (registered_) {
-        NetEventHandler::RomoveNetEvent(PackCommand::CC_GameNet_Open,
-                                        PackageEventHandler::Bind(this, &NetGame::Command_NetOpen));
-        registered_ = false;
-    }
+    netrules::RemoveHandlers(this, kHandlers, registered_);
     if (Instance.get() == this) Instance = nullptr;
 }
 

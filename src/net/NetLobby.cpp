@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
 #include "net/LobbyServices.h"
+#include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
 #include "net/NetToSever.h"
 #include "net/Player.h"
@@ -19,12 +20,7 @@
 namespace bingo {
 namespace {
 
-using Handler = void (NetLobby::*)(const PackagePtr&);
-struct Registration {
-    PackCommand id;
-    Handler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr netrules::Handler<NetLobby> kHandlers[] = {
     {PackCommand::CC_HallNet_Open, &NetLobby::HallNetHasOpen},
     {PackCommand::SC_Login_Ret, &NetLobby::Command_Login2},
     {PackCommand::SC_Puzzle_Ret, &NetLobby::Command_Puzzle},
@@ -72,30 +68,18 @@ bool IsHeartbeatState(GameNetStatu s) {
 NetLobby::NetLobby() = default;
 
 void NetLobby::Awake() {
-    if (Instance && Instance.get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    AppServices::HallNet = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (netrules::ClaimInstance(Instance, this)) AppServices::HallNet = this;
 }
 
 void NetLobby::Start() {
     if (Instance.get() != this) return;
     NetType = bingo::NetType::HallNet;
-    for (const auto& r : kHandlers) NetEventHandler::AddNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
-    registered_ = true;
+    netrules::AddHandlers(this, kHandlers, registered_);
 }
 
 void NetLobby::OnDestroy() {
     Destory();
-    if (registered_) {
-        for (const auto& r : kHandlers) {
-            NetEventHandler::RomoveNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
-        }
-        registered_ = false;
-    }
+    netrules::RemoveHandlers(this, kHandlers, registered_);
     if (Instance.get() == this) Instance = nullptr;
     if (AppServices::HallNet.get() == this) AppServices::HallNet = nullptr;
 }

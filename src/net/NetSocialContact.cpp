@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
 #include "net/Player.h"
 #include "startup/AppServices.h"
@@ -12,12 +13,7 @@
 namespace bingo {
 namespace {
 
-using Handler = void (NetSocialContact::*)(const PackagePtr&);
-struct Registration {
-    PackCommand id;
-    Handler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr netrules::Handler<NetSocialContact> kHandlers[] = {
     {PackCommand::CC_SocialContactNet_Open, &NetSocialContact::Command_NetOpen},
     {PackCommand::SC_LogInSocialContact, &NetSocialContact::LogInSocialContact},
 };
@@ -29,30 +25,18 @@ constexpr Registration kHandlers[] = {
 NetSocialContact::NetSocialContact() { NetType = bingo::NetType::SocialContactNet; }
 
 void NetSocialContact::Awake() {
-    if (Instance && Instance.get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    AppServices::SocialNet = this;
-    engine::DontDestroyOnLoad(gameObject());
+    if (netrules::ClaimInstance(Instance, this)) AppServices::SocialNet = this;
 }
 
 void NetSocialContact::Start() {
     if (Instance.get() != this) return;
     NetType = bingo::NetType::SocialContactNet;
-    for (const auto& r : kHandlers) NetEventHandler::AddNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
-    registered_ = true;
+    netrules::AddHandlers(this, kHandlers, registered_);
 }
 
 void NetSocialContact::OnDestroy() {
     Destory();
-    if (registered_) {
-        for (const auto& r : kHandlers) {
-            NetEventHandler::RomoveNetEvent(r.id, PackageEventHandler::Bind(this, r.handler));
-        }
-        registered_ = false;
-    }
+    netrules::RemoveHandlers(this, kHandlers, registered_);
     if (Instance.get() == this) Instance = nullptr;
     if (AppServices::SocialNet.get() == this) AppServices::SocialNet = nullptr;
 }
