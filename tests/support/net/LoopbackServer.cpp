@@ -38,7 +38,6 @@ LoopbackServer::~LoopbackServer() {
     }
     if (acceptThread_.joinable()) acceptThread_.join();
     for (int fd : listeners_) close(fd);
-    for (int fd : reserved_) close(fd);
     CloseConnections();
     std::vector<std::shared_ptr<Connection>> all;
     {
@@ -53,12 +52,10 @@ LoopbackServer::~LoopbackServer() {
     close(wakePipe_[1]);
 }
 
-bool LoopbackServer::Bind(bool listening) {
+bool LoopbackServer::Bind() {
     for (int fd : listeners_) close(fd);
     listeners_.clear();
-    for (int fd : reserved_) close(fd);
-    reserved_.clear();
-    auto listenOn = [this, listening](int af) {
+    auto listenOn = [this](int af) {
         const int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
         const int one = 1;
@@ -79,7 +76,7 @@ bool LoopbackServer::Bind(bool listening) {
             a->sin6_addr = in6addr_loopback;
             len = sizeof(sockaddr_in6);
         }
-        if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || (listening && listen(fd, 64) != 0)) {
+        if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || listen(fd, 64) != 0) {
             close(fd);
             return false;
         }
@@ -89,15 +86,13 @@ bool LoopbackServer::Bind(bool listening) {
             port_ = ntohs(af == AF_INET ? reinterpret_cast<sockaddr_in*>(&ss)->sin_port
                                         : reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
         }
-        (listening ? listeners_ : reserved_).push_back(fd);
+        listeners_.push_back(fd);
         return true;
     };
     if (listen_ != Listen::IPv4 && !listenOn(AF_INET6)) return false;
     if (listen_ != Listen::IPv6 && !listenOn(AF_INET)) {
         for (int fd : listeners_) close(fd);
         listeners_.clear();
-        for (int fd : reserved_) close(fd);
-        reserved_.clear();
         return false;
     }
     return true;
@@ -260,9 +255,8 @@ void LoopbackServer::CloseConnections() {
 
 void LoopbackServer::Refuse() {
     std::lock_guard lock(mutex_);
-    // Connects are refused by a socket that holds the port without listening, so that no other socket (a
-    // client's ephemeral port, or a self-connect to it) can take the port before Resume.
-    Bind(false);
+    for (int fd : listeners_) close(fd);
+    listeners_.clear();
 }
 
 bool LoopbackServer::Resume() {

@@ -68,7 +68,7 @@ public:
 
 private:
     struct Connection;
-    bool Bind(bool listening = true);
+    bool Bind();
     void AcceptLoop();
     void ReadLoop(std::shared_ptr<Connection> c);
     std::shared_ptr<Connection> Find(int connection) const;
@@ -77,7 +77,6 @@ private:
     Listen listen_;
     int port_ = 0;
     std::vector<int> listeners_;
-    std::vector<int> reserved_;  // bound, not listening, while refusing: keeps the port ours
     int wakePipe_[2] = {-1, -1};
     std::thread acceptThread_;
     std::atomic<bool> stopping_{false};
