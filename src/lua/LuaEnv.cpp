@@ -14,6 +14,13 @@ namespace bingo {
 
 namespace {
 
+// The table on top of the stack as a handle; the stack loses it.
+lua::LuaTable PopTable(lua_State* L) {
+    lua::LuaTable t = lua::LuaTable::FromStack(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
 LuaEnv* sharedEnv = nullptr;
 
 enum class SearchOutcome { Found, NotFound, LoadError };
@@ -246,17 +253,13 @@ LuaEnv::Result LuaEnv::DoString(std::string_view code, std::string_view chunkNam
 lua::LuaTable LuaEnv::Global() const {
     if (!lua::CheckMainThread("reading the Lua globals")) return {};
     lua_pushglobaltable(L_);
-    lua::LuaTable t = lua::LuaTable::FromStack(L_, -1);
-    lua_pop(L_, 1);
-    return t;
+    return PopTable(L_);
 }
 
 lua::LuaTable LuaEnv::NewTable() const {
     if (!lua::CheckMainThread("making a Lua table")) return {};
     lua_newtable(L_);
-    lua::LuaTable t = lua::LuaTable::FromStack(L_, -1);
-    lua_pop(L_, 1);
-    return t;
+    return PopTable(L_);
 }
 
 lua::LuaTable LuaEnv::NewEnvironment() const {
@@ -266,9 +269,7 @@ lua::LuaTable LuaEnv::NewEnvironment() const {
     lua_pushglobaltable(L_);
     lua_setfield(L_, -2, "__index");
     lua_setmetatable(L_, -2);
-    lua::LuaTable t = lua::LuaTable::FromStack(L_, -1);
-    lua_pop(L_, 1);
-    return t;
+    return PopTable(L_);
 }
 
 void LuaEnv::Tick() {

@@ -335,6 +335,23 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
 };
 
 namespace detail {
+// Every entry of the table at idx (absolute) into out as out[key] = value; an entry whose key or value
+// does not convert is an error, not skipped.
+template <class K, class V, class Map>
+void ReadEntries(lua_State* L, int idx, Map& out) {
+    lua_pushnil(L);
+    while (lua_next(L, idx) != 0) {
+        try {
+            K k = lua::Read<K>(L, -2);
+            out[k] = lua::Read<V>(L, -1);
+        } catch (...) {
+            lua_pop(L, 2);
+            throw;
+        }
+        lua_pop(L, 1);
+    }
+}
+
 template <class Map>
 struct MapStack {
     static constexpr bool kValue = true;
@@ -355,17 +372,7 @@ struct MapStack {
         if (lua_type(L, idx) != LUA_TTABLE) ThrowType(L, idx, "table");
         idx = lua_absindex(L, idx);
         Map out;
-        lua_pushnil(L);
-        while (lua_next(L, idx) != 0) {
-            try {
-                K k = lua::Read<K>(L, -2);
-                out[k] = lua::Read<V>(L, -1);
-            } catch (...) {
-                lua_pop(L, 2);
-                throw;
-            }
-            lua_pop(L, 1);
-        }
+        ReadEntries<K, V>(L, idx, out);
         return out;
     }
 };
@@ -611,17 +618,7 @@ OrderedMap<K, V> Stack<OrderedMap<K, V>>::Read(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return out;
     if (lua_type(L, idx) != LUA_TTABLE) detail::ThrowType(L, idx, "table");
     idx = lua_absindex(L, idx);
-    lua_pushnil(L);
-    while (lua_next(L, idx) != 0) {
-        try {
-            K k = lua::Read<K>(L, -2);
-            out[k] = lua::Read<V>(L, -1);
-        } catch (...) {
-            lua_pop(L, 2);
-            throw;
-        }
-        lua_pop(L, 1);
-    }
+    detail::ReadEntries<K, V>(L, idx, out);
     // Tables pushed by the host keep their recorded order.
     if (lua_getmetatable(L, idx)) {
         lua_pushliteral(L, "__bingo_order");
@@ -676,6 +673,20 @@ bool LuaTable::Set(const K& key, const V& value) const {
 namespace detail {
 // Pushes t[key] read through metamethods; false (nothing pushed) on a Lua error, which is logged.
 bool GetFieldProtected(lua_State* L, const LuaRef& table, const std::string& key);
+
+// The bound class a script names at idx: a text, or a class table whose metatable gives a text __name
+// ("" when it gives none). None for any other value, nil included. The stack is left as found.
+inline std::optional<std::string> ClassNameAt(lua_State* L, int idx) {
+    idx = lua_absindex(L, idx);
+    if (lua_type(L, idx) == LUA_TSTRING) return Read<std::string>(L, idx);
+    if (lua_type(L, idx) != LUA_TTABLE || !lua_getmetatable(L, idx)) return std::nullopt;
+    lua_pushliteral(L, "__name");
+    lua_rawget(L, -2);
+    std::string name;
+    if (lua_type(L, -1) == LUA_TSTRING) name = Read<std::string>(L, -1);
+    lua_pop(L, 2);
+    return name;
+}
 }  // namespace detail
 
 template <class T>

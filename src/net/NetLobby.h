@@ -128,6 +128,10 @@ protected:
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
+    // After a Facebook login or bind: the waiting token's user id and Player::name go to the settings, the
+    // token itself to the secure store, and Player::iconFBId takes the user id (the stored one without a
+    // waiting token).
+    static void TakeFacebookToken();
     void Watch();
     void ResetWatch();
     void ReLogin();

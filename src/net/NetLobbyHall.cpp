@@ -411,17 +411,7 @@ void NetLobby::TouristFBLoginRet(const PackagePtr& pack) {
         Player::head = head;
         Player::isFBLogin = loginType == 1;
         Player::isAppleIdLogin = loginType == 2;
-        if (GameManager::FB_AccessToken) {
-            engine::Prefs::SetString(kFBIdKey, GameManager::FB_AccessToken->UserId);
-            engine::Prefs::SetString("UserFBName", Player::name);
-            if (!engine::SecureStore::Set("FB_AccessToken", GameManager::FB_AccessToken->TokenString)) {
-                engine::Log::Error("NetLobby: the Facebook token could not be stored");
-            }
-            Player::iconFBId = GameManager::FB_AccessToken->UserId;
-            GameManager::FB_AccessToken.reset();
-        } else {
-            Player::iconFBId = engine::Prefs::GetString(kFBIdKey);
-        }
+        TakeFacebookToken();
         engine::Log::Info("1034行 NetLobby  FBId:" + accountId + "  Player.name:" + Player::name +
                           "  Player.head:" + std::to_string(Player::head));
         if (Player::head == 0 && !Player::iconFBId.empty()) {

@@ -161,6 +161,20 @@ std::string StoredVersionLine() {
 
 }  // namespace
 
+void NetLobby::TakeFacebookToken() {
+    if (GameManager::FB_AccessToken) {
+        engine::Prefs::SetString(kFBIdKey, GameManager::FB_AccessToken->UserId);
+        engine::Prefs::SetString("UserFBName", Player::name);
+        if (!engine::SecureStore::Set("FB_AccessToken", GameManager::FB_AccessToken->TokenString)) {
+            engine::Log::Error("NetLobby: the Facebook token could not be stored");
+        }
+        Player::iconFBId = GameManager::FB_AccessToken->UserId;
+        GameManager::FB_AccessToken.reset();
+    } else {
+        Player::iconFBId = engine::Prefs::GetString(kFBIdKey);
+    }
+}
+
 // --- Login request.
 
 std::optional<engine::Secret> NetLobby::StoredAccount() {
@@ -340,17 +354,7 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
             sdk::EventTrackingLogin::CommonLogin("apple", pid, engine::Secret(Player::appleToken));
         } else {
             Player::isFBLogin = true;
-            if (GameManager::FB_AccessToken) {
-                engine::Prefs::SetString(kFBIdKey, GameManager::FB_AccessToken->UserId);
-                engine::Prefs::SetString("UserFBName", Player::name);
-                if (!engine::SecureStore::Set("FB_AccessToken", GameManager::FB_AccessToken->TokenString)) {
-                    engine::Log::Error("NetLobby: the Facebook token could not be stored");
-                }
-                Player::iconFBId = GameManager::FB_AccessToken->UserId;
-                GameManager::FB_AccessToken.reset();
-            } else {
-                Player::iconFBId = engine::Prefs::GetString(kFBIdKey);
-            }
+            TakeFacebookToken();
             sdk::EventTrackingLogin::FacebookLogin(
                 pid, "", engine::SecureStore::Get("FB_AccessToken").value_or(engine::Secret()));
         }

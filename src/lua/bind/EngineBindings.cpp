@@ -47,15 +47,7 @@ const lua::detail::TypeInfo* WantedType(const lua::LuaRef& type) {
     lua_State* L = type.state();
     if (!L) throw lua::LuaArgError("GetComponent: a type name or a class expected, got nil");
     type.Push(L);
-    std::string name;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        name = lua::Read<std::string>(L, -1);
-    } else if (lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1)) {
-        lua_pushliteral(L, "__name");
-        lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TSTRING) name = lua::Read<std::string>(L, -1);
-        lua_pop(L, 2);
-    }
+    const std::string name = lua::detail::ClassNameAt(L, -1).value_or(std::string());
     lua_pop(L, 1);
     if (name.empty()) throw lua::LuaArgError("GetComponent: a type name or a class expected");
     return lua::detail::FindNamedType(name);

@@ -70,19 +70,11 @@ std::string AssetTypeName(const lua::LuaRef& type) {
     lua_State* L = type.state();
     if (!L) return {};
     type.Push(L);
-    std::string name;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        name = lua::Read<std::string>(L, -1);
-    } else if (lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1)) {
-        lua_pushliteral(L, "__name");
-        lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TSTRING) name = lua::Read<std::string>(L, -1);
-        lua_pop(L, 2);
-    } else if (lua_type(L, -1) != LUA_TNIL) {
-        lua_pop(L, 1);
-        throw lua::LuaArgError("GetAssetFromAB: an asset type (a type name or a class) expected");
-    }
+    const bool isNil = lua_isnil(L, -1);
+    const std::optional<std::string> named = lua::detail::ClassNameAt(L, -1);
     lua_pop(L, 1);
+    if (!named && !isNil) throw lua::LuaArgError("GetAssetFromAB: an asset type (a type name or a class) expected");
+    const std::string name = named.value_or(std::string());
     return name == "Object" ? std::string() : name;
 }
 
