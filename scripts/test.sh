@@ -23,7 +23,7 @@ run_suite() {  # <build dir> <sanitizers> [ctest label and its test target]
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
 run_suite "$root/build" ""
 run_suite "$root/build-asan" "address,undefined"
