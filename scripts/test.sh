@@ -6,6 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
 
+echo "== layer check"
+python3 "$root/tools/check-layers.py"
+
 run_suite() {  # <build dir> <sanitizers> [ctest label and its test target]
   local dir="$1" sanitize="$2" label="${3:-}"
   local bench=ON target=()

@@ -1,7 +1,7 @@
 // A list of float systems as a plain record for the scripts; no reader fills it.
 #pragma once
 
-#include "content/FloatSystemModel.h"
+#include "base/FloatSystemModel.h"
 
 #include <vector>
 

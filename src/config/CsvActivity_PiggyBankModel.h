@@ -1,6 +1,8 @@
 // Reader of the piggy-bank activity table: phases with their coins and rewards.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -25,5 +27,6 @@ public:
     static std::shared_ptr<Activity_PiggyBankModel> GetActivity_PiggyBankModel(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(CsvActivity_PiggyBankModel);
 
 }  // namespace bingo

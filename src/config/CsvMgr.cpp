@@ -4,8 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SafePath.h"
-#include "startup/FileReplace.h"
-#include "startup/GameManager.h"
+#include "base/FileReplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,7 +203,7 @@ void AppendEscaped(std::string& out, std::string_view cell) {
 }  // namespace
 
 CsvTablePtr CsvMgr::ReadLocalCsv(const std::string& filepath) {
-    auto& cache = GameManager::AllCsvDic;
+    auto& cache = AllCsvDic;
     if (const auto it = cache.find(filepath); it != cache.end()) return it->second;
 
     const std::string_view relative =
@@ -438,6 +437,6 @@ bool CsvMgr::CreateCsvWithFilePath(const CsvTable& table, const std::string& fil
     return CreateCsvWithFilePath(records, filePath);
 }
 
-bool CsvMgr::RemoveCached(const std::string& filepath) { return GameManager::AllCsvDic.erase(filepath) > 0; }
+bool CsvMgr::RemoveCached(const std::string& filepath) { return AllCsvDic.erase(filepath) > 0; }
 
 }  // namespace bingo

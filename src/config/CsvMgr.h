@@ -7,9 +7,12 @@
 // that repeats a name yields no rows. A byte-order mark is kept as part of the first column name.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/CsvTable.h"
 
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +49,11 @@ public:
 
     // Largest table read (bytes); a bigger file is a read failure. Keeps cell offsets within 32 bits.
     static constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+    // The cache: relative path exactly as passed to ReadLocalCsv -> its table, for the whole run.
+    static inline std::unordered_map<std::string, CsvTablePtr> AllCsvDic;
+    static void ResetStatics() { AllCsvDic.clear(); }
 };
+ENGINE_RESET_HOOK(CsvMgr);
 
 }  // namespace bingo

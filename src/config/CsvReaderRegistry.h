@@ -1,6 +1,8 @@
 // Table readers by class name, as the control table and the language's word filter name them.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,5 +32,6 @@ public:
     // Back to the built-in readers only.
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(CsvReaderRegistry);
 
 }  // namespace bingo

@@ -9,7 +9,6 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Font.h"
-#include "startup/Helper.h"
 
 #include <filesystem>
 
@@ -40,8 +39,12 @@ void GameSetting::InitLuanguage() {
     }
     languageModel = row;
     if (!languageModel) return;
-    MainFont = Helper::LoadFont("Main");
-    ChatFont = Helper::LoadFont("Chat");
+    if (LoadFont) {
+        MainFont = LoadFont("Main");
+        ChatFont = LoadFont("Chat");
+    } else {
+        engine::Log::Warning("GameSetting: no font loader, the language's fonts stay empty");
+    }
     HasInitLuanguage = true;
 }
 

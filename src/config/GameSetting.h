@@ -2,8 +2,11 @@
 // the language list, with the two fonts of its font bundle. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/csvMod_Language.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -25,6 +28,9 @@ public:
     // for the stored or the device's language English (10) is taken and stored; without a row for 10
     // either nothing is chosen and the next call tries again.
     static void InitLuanguage();
+    // Loads a font of the current language's font bundle (Helper.LoadFont); installed by the application
+    // object, which reaches the bundles. Unset, the fonts stay empty with one log line.
+    static inline std::function<std::shared_ptr<engine::Font>(const std::string& fontName)> LoadFont;
 
     // The font bundle of a language: "Common/Font/" + name + "/" + name + ".abpack".
     static std::string FontBundlePath(const std::string& languageName);
@@ -34,5 +40,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(GameSetting);
 
 }  // namespace bingo

@@ -3,7 +3,7 @@
 
 #include "config/KeywordMatcher.h"
 #include "engine/core/Log.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 
 #include <charconv>
 #include <cmath>

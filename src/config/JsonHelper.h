@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/OrderedMap.h"
-#include "startup/UserInfoModel.h"
+#include "base/UserInfoModel.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,8 @@
 // Reader of the opening-item drop rates by card count.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -25,5 +27,6 @@ public:
     static std::shared_ptr<OpeningItems> GetOpeningItemsId(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csOpeningItemsModel);
 
 }  // namespace bingo

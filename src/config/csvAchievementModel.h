@@ -1,6 +1,8 @@
 // Reader of the achievement table, by main line and rank and by id.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -29,5 +31,6 @@ public:
     static std::shared_ptr<AchievementModel> GetAchievementDataWithId(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvAchievementModel);
 
 }  // namespace bingo

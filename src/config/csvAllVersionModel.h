@@ -2,6 +2,8 @@
 // bundle, presence flag and optional hash.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -29,5 +31,6 @@ public:
     static std::shared_ptr<AllVersionModel> GetItemData(const std::string& FileName);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvAllVersionModel);
 
 }  // namespace bingo

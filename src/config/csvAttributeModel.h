@@ -1,6 +1,8 @@
 // Reader of the attributes table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -21,5 +23,6 @@ public:
     static std::shared_ptr<AttributeModel> GetAttributeData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvAttributeModel);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the bet levels table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -23,5 +25,6 @@ public:
     static std::shared_ptr<BetChangeModel> GetBetChangeData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvBetChangeModel);
 
 }  // namespace bingo

@@ -2,7 +2,7 @@
 #include "config/csvBigMapModel.h"
 
 #include "config/TableNumbers.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include <algorithm>
 

@@ -1,6 +1,8 @@
 // Reader of the hall map's level table: game settings, card positions, holiday levels and reward lists.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -83,5 +85,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvBigMapModel);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the bottom mini-game buttons table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -24,5 +26,6 @@ public:
     static std::shared_ptr<BottomGameBtnModel> GetBigMapData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvBottomGameBtnModel);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the server address table "/config/Mod_Ip.csv"; row 1 holds the endpoints in use.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -38,5 +40,6 @@ public:
     static std::shared_ptr<IpModel> GetFirstModel();  // row 1
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvIpModel);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the item table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -27,5 +29,6 @@ public:
     static std::optional<std::string> GetItemOddsData(int id, int card_num);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvItemModel);
 
 }  // namespace bingo

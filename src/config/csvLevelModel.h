@@ -1,6 +1,8 @@
 // Reader of the player level table: experience, awards and challenge awards per level.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -37,5 +39,6 @@ public:
     static std::optional<std::vector<int>> GetMark_exp(int level);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvLevelModel);
 
 }  // namespace bingo

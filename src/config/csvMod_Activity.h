@@ -1,6 +1,8 @@
 // Reader of the activity table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -32,5 +34,6 @@ public:
     static std::optional<std::vector<std::string>> GetItemid_arr(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvMod_Activity);
 
 }  // namespace bingo

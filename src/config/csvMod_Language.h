@@ -2,6 +2,8 @@
 // platform's system-language number.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -43,5 +45,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvMod_Language);
 
 }  // namespace bingo

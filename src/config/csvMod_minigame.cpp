@@ -1,7 +1,7 @@
 // Mini-game table reader.
 #include "config/csvMod_minigame.h"
 
-#include "startup/GameManager.h"
+#include "base/Paths.h"
 
 #include <filesystem>
 
@@ -25,7 +25,7 @@ void csvMod_minigame::ReadFromCSV(const std::string& path) {
         model->ShowPrefabABLocalPath = "MiNiGame/" + id + "/" + id + ".abpack";
         std::error_code ec;
         model->isExist =
-            std::filesystem::is_regular_file(GameManager::GetPersistentDataPathWithOutFile(model->ShowPrefabABLocalPath), ec);
+            std::filesystem::is_regular_file(Paths::GetPersistentDataPathWithOutFile(model->ShowPrefabABLocalPath), ec);
         dict.InsertOrAssign(model->Id, model);
         DataArr.push_back(model);
         if (model->isExist) LocalExistArr.push_back(model);

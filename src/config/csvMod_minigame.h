@@ -1,6 +1,8 @@
 // Reader of the mini-game table, with the games in table order and those whose bundle is present.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -30,5 +32,6 @@ public:
     static std::shared_ptr<MiNiGameModel> GetItemData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvMod_minigame);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the hall shop pages, with the side maps the scripts read by page type and sale system.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -46,5 +48,6 @@ public:
     static std::shared_ptr<ShopModel> GetShopData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvShopModel);
 
 }  // namespace bingo

@@ -1,6 +1,8 @@
 // Reader of the system play buttons table.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -23,5 +25,6 @@ public:
     static std::shared_ptr<SystemPlayBtnModel> GetBigMapData(int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvSystemPlayBtnModel);
 
 }  // namespace bingo

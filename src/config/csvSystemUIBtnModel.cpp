@@ -2,7 +2,7 @@
 #include "config/csvSystemUIBtnModel.h"
 
 #include "engine/core/Random.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include <algorithm>
 

@@ -2,6 +2,8 @@
 // lookups that pick the offer package a button shows.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 #include "engine/core/Time.h"
@@ -87,5 +89,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvSystemUIBtnModel);
 
 }  // namespace bingo

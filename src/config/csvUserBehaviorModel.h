@@ -1,6 +1,8 @@
 // Reader of the user-behaviour thresholds, grouped by type in table order.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 #include "config/csvModel.h"
 
@@ -25,5 +27,6 @@ public:
     static std::shared_ptr<UserBehaviorModel> GetItemData(int type, int id);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvUserBehaviorModel);
 
 }  // namespace bingo

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SafePath.h"
-#include "startup/GameManager.h"
+#include "base/AppState.h"
 
 #include <filesystem>
 
@@ -74,7 +74,7 @@ std::string csvquorvale_language_base::GetTextWithTextId(int textId, bool isAoto
     const auto& texts = languageDic[name];
     if (const auto found = texts.find(textId); found != texts.end()) {
         text = found->second;
-    } else if (GameManager::IsEidtModel) {
+    } else if (AppState::IsEidtModel) {
         engine::Log::Error((loadedNow ? "60行 textId :" : "43行 textId :") + std::to_string(textId) +
                            (loadedNow ? "  对应的多语言配置表内容不存在! 当前语言:" : "  对应的多语言配置表内容不存在!  当前语言:") +
                            name);

@@ -2,6 +2,8 @@
 // of the language GameSetting chose, read once per language and kept. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/csvModel.h"
 
 #include <map>
@@ -31,5 +33,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvquorvale_language_base);
 
 }  // namespace bingo

@@ -2,6 +2,8 @@
 // the filter that hides listed words in player text behind '*'. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/KeywordMatcher.h"
 #include "config/csvModel.h"
 
@@ -40,6 +42,7 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(csvsensitive_word_english);
 
 // The language's word filter: the reader "csvsensitive_word_" + the current language's name, through the
 // reader registry. input unchanged when no language is chosen or the language has no filter reader.

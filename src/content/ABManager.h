@@ -2,6 +2,8 @@
 // well-known hall bundles. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/assets/AssetBundle.h"
 
 #include <map>
@@ -61,5 +63,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(ABManager);
 
 }  // namespace bingo

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SafePath.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 
 #include <exception>
 #include <filesystem>

@@ -8,6 +8,8 @@
 //  "FirstDownloadType": "Load" | "Hall" | other, ...}; other fields are carried along unchanged.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/OrderedMap.h"
 
 #include <nlohmann/json.hpp>
@@ -96,5 +98,6 @@ private:
     // FileNames recorded by SaveJsonWithJobj since the last comparison.
     static inline std::set<std::string> recorded_;
 };
+ENGINE_RESET_HOOK(FloatSystemControl);
 
 }  // namespace bingo

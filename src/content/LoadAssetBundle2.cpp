@@ -5,8 +5,8 @@
 #include "config/csvquorvale_language_base.h"
 #include "content/MyLoadQuene.h"
 #include "engine/core/Log.h"
-#include "startup/FileReplace.h"
-#include "startup/GameManager.h"
+#include "base/FileReplace.h"
+#include "base/AppObject.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -112,7 +112,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
     }
     engine::Log::Info("下载失败:" + AssetsHost + "/" + AssetsMainfiestName + "  " + std::to_string(downloadTimeWhenError));
     if (downloadTimeWhenError < kMaxRestarts) {
-        if (auto* app = GameManager::Instance.get()) {
+        if (auto* app = AppObject::Current.get()) {
             app->StartRoutine(DownLoadAssetsWithDependencies2Local(
                 std::move(AssetsHost), std::move(AssetsMainfiestName), std::move(AssetName), std::move(saveLocalPath),
                 std::move(OnDownloadOver), std::move(downloadProgress), downloadTimeWhenError + 1,
@@ -123,7 +123,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
         engine::Log::Error("下载失败: 没有 GameManager, 不再重试:" + AssetsHost + "/" + AssetsMainfiestName);
     }
     engine::Log::Info("下载失败:" + AssetsHost + "/" + AssetsMainfiestName);
-    if (auto* app = GameManager::Instance.get()) {
+    if (auto* app = AppObject::Current.get()) {
         app->loadShowTips = csvquorvale_language_base::GetTextWithTextId(kTextDownloadFailed);
     }
     report(runProgress, true);

@@ -4,6 +4,8 @@
 // application object so that they outlive the caller's object.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "content/BundleDownloadCommon.h"
 #include "engine/core/Routine.h"
 #include "engine/web/WebRequest.h"
@@ -52,5 +54,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(LoadAssetBundle2);
 
 }  // namespace bingo

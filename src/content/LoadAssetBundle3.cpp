@@ -5,8 +5,8 @@
 #include "content/MyLoadQuene.h"
 #include "engine/core/Log.h"
 #include "services/sdk/SdkServices.h"
-#include "startup/FileReplace.h"
-#include "startup/GameManager.h"
+#include "base/FileReplace.h"
+#include "base/AppObject.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,7 +115,7 @@ engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
         co_return;
     }
     engine::Log::Info("更新失败:" + AssetsHost + "/" + AssetsMainfiestName + "  多语言ErrorStr:" + errorStr);
-    if (auto* app = GameManager::Instance.get()) app->loadShowTips = errorStr;
+    if (auto* app = AppObject::Current.get()) app->loadShowTips = errorStr;
 }
 
 bool LoadAssetBundle3::SaveAsset2LocalFile(const std::string& path, const std::string& name, std::string_view info,

@@ -3,6 +3,8 @@
 // Main thread only; a run is a frame-driven routine that the caller starts on a component of its own.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "content/BundleDownloadCommon.h"
 #include "engine/core/Routine.h"
 #include "engine/web/WebRequest.h"
@@ -46,5 +48,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(LoadAssetBundle3);
 
 }  // namespace bingo

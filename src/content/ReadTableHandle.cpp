@@ -6,7 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/SafePath.h"
 #include "engine/web/WebRequest.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 
 #include <exception>
 #include <optional>

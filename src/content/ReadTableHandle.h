@@ -2,6 +2,8 @@
 // name and parses it; the start-up reads the server's content list this way. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "config/CsvTable.h"
 #include "engine/core/Routine.h"
 
@@ -32,6 +34,7 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(ReadTableHandle);
 
 inline ReadTableHandle ReadTableHandle::Instance;
 

@@ -2,8 +2,8 @@
 #include "debug/LogScrub.h"
 
 #include "engine/platform/SecureStore.h"
-#include "net/BuildSettings.h"
-#include "net/Player.h"
+#include "base/BuildSettings.h"
+#include "base/Player.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,8 @@
 // session, and whatever follows a "token", "password" or "secret" marker.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,6 @@ public:
     static std::string Scrub(std::string_view text);
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(LogScrub);
 
 }  // namespace bingo

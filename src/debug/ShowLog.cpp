@@ -28,15 +28,3 @@ void ShowLog::ResetStatics() {
 }
 
 }  // namespace bingo
-
-#include "lua/LuaClass.h"
-
-namespace bingo {
-
-BINGO_LUA_BINDING(ShowLog) {
-    lua::Class<ShowLog>("ShowLog")
-        .Method("ShowTextLog", &ShowLog::ShowTextLog)
-        .StaticProperty("instance", [] { return ShowLog::instance; });
-}
-
-}  // namespace bingo

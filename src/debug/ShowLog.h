@@ -1,6 +1,8 @@
 // ShowLog: a text input field to which the scripts append lines; the first one created is the instance.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/InputField.h"
@@ -29,5 +31,6 @@ public:
 private:
     static inline bool instanceSet_ = false;
 };
+ENGINE_RESET_HOOK(ShowLog);
 
 }  // namespace bingo

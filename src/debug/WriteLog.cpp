@@ -140,13 +140,3 @@ void WriteLog::ResetStatics() {
 }
 
 }  // namespace bingo
-
-#include "lua/LuaClass.h"
-
-namespace bingo {
-
-BINGO_LUA_BINDING(WriteLog) {
-    lua::Class<WriteLog>("WriteLog").StaticFunction("MyWrite", &WriteLog::MyWrite);
-}
-
-}  // namespace bingo

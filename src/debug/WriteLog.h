@@ -2,6 +2,8 @@
 // "LogFile.txt" in the persistent data folder; the first entry of a run replaces an older file.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 
@@ -47,5 +49,6 @@ private:
     void Unsubscribe();
     std::uint64_t subscription_ = 0;
 };
+ENGINE_RESET_HOOK(WriteLog);
 
 }  // namespace bingo

@@ -6,10 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SafePath.h"
 #include "engine/ui/Image.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/SdkServices.h"
-#include "startup/AppServices.h"
-#include "startup/BundleAssets.h"
+#include "net/AppServices.h"
+#include "content/BundleAssets.h"
+#include "net/LobbyServices.h"
+#include "startup/AppHooks.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
 
@@ -25,10 +27,27 @@ void MidCanvasControl::Awake() {
     }
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
+    LobbyServices::AddPush = [this](const std::string& localPath, const std::string& prefabName, std::int32_t msgId,
+                                    std::function<void()> doSth, std::int32_t type) {
+        AddPush(ABName::None, localPath, prefabName, msgId, nullptr, std::move(doSth), false, true, type, true);
+    };
+    LobbyServices::ShowPushIfIdle = [this] {
+        engine::GameObject* bg = blackBg.get();
+        if (!bg || !bg->activeSelf()) ShowPush();
+    };
+    AppHooks::DestroyAllAndHidden = [this] { DestroyAllAndHidden(); };
+    AppHooks::MidCanvas = [this] { return gameObject(); };
+    AppHooks::PopupLayer = [this] { return blackBg.get(); };
 }
 
 void MidCanvasControl::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance.get() != this) return;
+    Instance = nullptr;
+    LobbyServices::AddPush = nullptr;
+    LobbyServices::ShowPushIfIdle = nullptr;
+    AppHooks::DestroyAllAndHidden = nullptr;
+    AppHooks::MidCanvas = nullptr;
+    AppHooks::PopupLayer = nullptr;
 }
 
 PushModelPtr MidCanvasControl::AddPush(ABName abname, const std::string& localPath, const std::string& prefabName,

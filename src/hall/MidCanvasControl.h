@@ -4,6 +4,8 @@
 // thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "hall/PushModel.h"
@@ -58,5 +60,6 @@ private:
     void ShowTemplate(const PushModelPtr& model);
     static void ReportShowError(const PushModel& model, const std::string& error);
 };
+ENGINE_RESET_HOOK(MidCanvasControl);
 
 }  // namespace bingo

@@ -2,7 +2,7 @@
 #include "lua/LuaAction.h"
 
 #include "engine/core/Log.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 namespace bingo {
 

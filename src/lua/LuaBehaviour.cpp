@@ -6,7 +6,8 @@
 #include "engine/platform/SafePath.h"
 #include "lua/LuaEnv.h"
 #include "net/NetEventHandler.h"
-#include "startup/Helper.h"
+#include "base/Paths.h"
+#include "lua/LuaScripts.h"
 
 #include <algorithm>
 #include <ostream>
@@ -79,12 +80,12 @@ bool LuaHostBehaviour::SetUpFromScriptFile(std::string& luaScriptPath, bool bDeb
     if (debugScriptPath_) *debugScriptPath_ = luaScriptPath;
 
     // The path comes with downloaded content: it must stay inside the persistent data folder.
-    auto path = engine::SafePath::Join(Helper::GetAssetsPath(), luaScriptPath + ".lua.txt");
+    auto path = engine::SafePath::Join(Paths::GetAssetsPath(), luaScriptPath + ".lua.txt");
     if (!path) {
         engine::Log::Error("LuaBehaviour " + name() + ": script path refused: " + luaScriptPath);
         return false;
     }
-    auto bytes = Helper::getLuaScript(*path, luaScriptPath);
+    auto bytes = LuaScriptFile::getLuaScript(*path, luaScriptPath);
     if (!bytes || !alive()) return false;
     std::string_view source(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!RunAndLookUp(source, "LuaBehaviour  " + luaScriptPath, Slots::WithEnableAndQuit)) return false;
@@ -184,8 +185,8 @@ void LuaHostBehaviour::AddDebugLoader() {
          scriptPath = debugScriptPath_](const std::string& moduleName) -> std::optional<std::string> {
             // A component that is gone has no loader any more.
             if (!owner) return std::nullopt;
-            engine::Log::Info(Helper::GetAssetsPath());
-            auto bytes = Helper::getLuaScript(Helper::GetAssetsPath() + "/" + moduleName + ".lua.txt", *scriptPath);
+            engine::Log::Info(Paths::GetAssetsPath());
+            auto bytes = LuaScriptFile::getLuaScript(Paths::GetAssetsPath() + "/" + moduleName + ".lua.txt", *scriptPath);
             if (!bytes) return std::nullopt;
             return std::string(bytes->begin(), bytes->end());
         });

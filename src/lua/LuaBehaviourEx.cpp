@@ -3,7 +3,8 @@
 
 #include "engine/core/Log.h"
 #include "lua/LuaEnv.h"
-#include "startup/Helper.h"
+#include "base/Paths.h"
+#include "lua/LuaScripts.h"
 
 namespace bingo {
 
@@ -22,8 +23,8 @@ void AddSharedDebugLoader() {
     if (core && owner.lock() == core) return;
     owner = core;
     env.AddLoader([](const std::string& moduleName) -> std::optional<std::string> {
-        engine::Log::Info(Helper::GetAssetsPath());
-        auto bytes = Helper::getLuaScript(Helper::GetAssetsPath() + "/" + moduleName + ".lua.txt");
+        engine::Log::Info(Paths::GetAssetsPath());
+        auto bytes = LuaScriptFile::getLuaScript(Paths::GetAssetsPath() + "/" + moduleName + ".lua.txt");
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     });

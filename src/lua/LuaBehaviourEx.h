@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/assets/AssetTypes.h"
 #include "lua/LuaBehaviour.h"
 
@@ -30,5 +32,6 @@ public:
 protected:
     std::string ScriptLabel() const override { return luaScript ? luaScript->name() : std::string(); }
 };
+ENGINE_RESET_HOOK(LuaBehaviourEx);
 
 }  // namespace bingo

@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
-#include "startup/GameManager.h"
+#include "base/AppState.h"
 
 #include <cctype>
 
@@ -30,8 +30,8 @@ bool LuaBehaviourWWW::IsValidatedUrl(const std::string& url) {
 void LuaBehaviourWWW::Awake() {
     if (!MakeEnvironment()) return;
     const std::string url = wwwluaUrl + wwwluaFile;
-    auto cached = GameManager::downLuaScriptDict.find(url);
-    if (cached != GameManager::downLuaScriptDict.end()) {
+    auto cached = AppState::downLuaScriptDict.find(url);
+    if (cached != AppState::downLuaScriptDict.end()) {
         const auto& bytes = cached->second;
         RunFetched(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), url);
         return;

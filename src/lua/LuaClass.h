@@ -320,6 +320,12 @@ public:
         if constexpr (!std::is_const_v<M>) Add(info_.setters, name, new detail::FieldSetter<T, M>(member));
         return *this;
     }
+    // A data member that T inherits.
+    template <class M, class B>
+        requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+    Class& Field(const std::string& name, M B::*member) {
+        return Field(name, static_cast<M T::*>(member));
+    }
     template <class M>
     Class& ReadOnlyField(const std::string& name, M T::*member) {
         return Add(info_.getters, name, new detail::FieldGetter<T, M>(member));

@@ -7,6 +7,8 @@
 // chunks). Every entry checks that it runs on the main thread and refuses, with an error log, otherwise.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "lua/LuaClass.h"
 #include "lua/LuaStack.h"
 
@@ -83,5 +85,6 @@ private:
     std::vector<Loader> loaders_;
     std::uint64_t tickCount_ = 0;
 };
+ENGINE_RESET_HOOK(LuaEnv);
 
 }  // namespace bingo

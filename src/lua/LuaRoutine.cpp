@@ -137,11 +137,4 @@ engine::RoutineHandle StartLuaRoutine(engine::Component* owner, LuaRef value) {
     return owner->StartRoutine(LuaRoutine(std::move(value)));
 }
 
-BINGO_LUA_BINDING(LuaRoutineWaits) {
-    Class<engine::Seconds>("Seconds").Constructor<float>().Field("seconds", &engine::Seconds::seconds);
-    Class<engine::RealSeconds>("RealSeconds").Constructor<float>().Field("seconds", &engine::RealSeconds::seconds);
-    Class<engine::NextFrameWait>("NextFrame").Constructor<>();
-    Class<engine::EndOfFrameWait>("EndOfFrame").Constructor<>();
-}
-
 }  // namespace bingo::lua

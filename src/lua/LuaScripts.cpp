@@ -2,8 +2,7 @@
 #include "lua/LuaScripts.h"
 
 #include "lua/LuaEnv.h"
-#include "startup/GameManager.h"
-#include "startup/Helper.h"
+#include "base/Paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,7 @@
 namespace bingo {
 
 std::optional<std::string> LuaModuleLoader::MainLoader(const std::string& moduleName) {
-    auto bytes = Helper::getLuaScript(Helper::GetAssetsPath() + "/" + moduleName + ".lua.txt");
+    auto bytes = LuaScriptFile::getLuaScript(Paths::GetAssetsPath() + "/" + moduleName + ".lua.txt");
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }

@@ -3,6 +3,8 @@
 // include the Lua headers, so that other subsystems can call it.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -21,11 +23,19 @@ struct LuaScriptReport {
     static inline std::function<void(const std::string& event, const nlohmann::ordered_json& properties)> track;
     static void ResetStatics() { track = nullptr; }
 };
+ENGINE_RESET_HOOK(LuaScriptReport);
+
+// A downloaded script file: read and unscrambled; none when missing (logged, reported through
+// LuaScriptReport, "LuaNotFound_Path" = 1). Helper::getLuaScript is this call.
+struct LuaScriptFile {
+    static std::optional<std::vector<std::uint8_t>> getLuaScript(const std::string& path,
+                                                                 const std::string& luaScriptPath = {});
+};
 
 class LuaModuleLoader {
 public:
     // The main loader: persistent data folder + "/" + module + ".lua.txt" (dots stay dots), read and
-    // unscrambled by Helper::getLuaScript; none when the file is missing (reported there).
+    // unscrambled by LuaScriptFile::getLuaScript; none when the file is missing (reported there).
     static std::optional<std::string> MainLoader(const std::string& moduleName);
     // Adds the main loader to env's host loaders.
     static void Register(LuaEnv& env);

@@ -2,7 +2,7 @@
 #include "net/CryptologyHelper.h"
 
 #include "engine/core/Log.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,6 +2,8 @@
 // every tenth byte of a script file. They only keep the bytes from being plain; they protect nothing.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <cstdint>
 #include <span>
 
@@ -29,5 +31,6 @@ public:
 
     static void ResetStatics();  // read the settings again on next use
 };
+ENGINE_RESET_HOOK(CryptologyHelper);
 
 }  // namespace bingo

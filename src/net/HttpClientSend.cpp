@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/web/WebRequest.h"
 #include "net/Package.h"
-#include "startup/AppServices.h"
+#include "net/AppServices.h"
 
 #include <filesystem>
 #include <fstream>

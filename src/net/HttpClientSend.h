@@ -2,6 +2,8 @@
 // address table, with the file's name in the "fileName" header, and reports how the upload ended.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -39,6 +41,7 @@ public:
 private:
     static void Post(std::string body, const std::string& file_name, Completion succCall);
 };
+ENGINE_RESET_HOOK(HttpClientSend);
 
 // Queues local message 5019 CC_PostIconfail (no fields) on the hall connection (AppServices::HallNet) and
 // logs the report line; without a hall connection the report is logged as lost. Main thread.

@@ -2,6 +2,8 @@
 // NoticeModel per URL for the rest of the run and calls the caller back. Used by the scripts.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
@@ -44,5 +46,6 @@ public:
 private:
     engine::Routine Fetch(std::string path, std::function<void()> action);
 };
+ENGINE_RESET_HOOK(LoadJsonManager);
 
 }  // namespace bingo

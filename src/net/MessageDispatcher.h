@@ -2,6 +2,8 @@
 // listener registered for its type runs at once, in the order added, on the sender's thread.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "net/BaseMessage.h"
 #include "net/CMessageListenerDelegate.h"
 #include "net/GameMessageType.h"
@@ -63,5 +65,6 @@ public:
 private:
     static std::unique_ptr<MessageDispatcher> instance;
 };
+ENGINE_RESET_HOOK(MessageDispatcher);
 
 }  // namespace bingo

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "net/CryptologyHelper.h"
 #include "net/NetEventHandler.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include <charconv>
 #include <cstring>

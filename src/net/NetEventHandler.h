@@ -1,6 +1,8 @@
 // The one handler table of all connections and local messages: message id to an ordered chain of handlers.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "net/Package.h"
 
 #include <array>
@@ -86,5 +88,6 @@ public:
 private:
     static std::unordered_map<std::int32_t, Chain>& handlerDict();
 };
+ENGINE_RESET_HOOK(NetEventHandler);
 
 }  // namespace bingo

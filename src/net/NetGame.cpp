@@ -7,8 +7,7 @@
 #include "net/LobbyServices.h"
 #include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
-#include "net/NetToSever.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 namespace bingo {
 
@@ -112,7 +111,7 @@ void NetGame::Command_NetOpen(const PackagePtr&) {
                       "  Player.gserver_workid:" + std::to_string(Player::gserver_workid) +
                       "  Player.gserver_roomid:" + std::to_string(Player::gserver_roomid) +
                       "  Player.roundId:" + std::to_string(Player::roundId));
-    if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
+    LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
     if (LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
 }
 

@@ -4,6 +4,8 @@
 // not reconnect by itself: a lost connection is logged and left to the scripts.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "net/NetBase.h"
 
 #include <cstdint>
@@ -67,5 +69,6 @@ protected:
 private:
     bool registered_ = false;
 };
+ENGINE_RESET_HOOK(NetGame);
 
 }  // namespace bingo

@@ -8,10 +8,9 @@
 #include "net/LobbyServices.h"
 #include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
-#include "net/NetToSever.h"
-#include "net/Player.h"
-#include "startup/AppServices.h"
-#include "startup/GameManager.h"
+#include "base/Player.h"
+#include "net/AppServices.h"
+#include "base/AppState.h"
 
 #include <charconv>
 #include <chrono>
@@ -97,7 +96,7 @@ void NetLobby::ConnectHall() {
 
 void NetLobby::Update() {
     UpdatePackage();
-    if (!hallNetHasOpen || GameManager::NetHasDisreconnecFromEngine) return;
+    if (!hallNetHasOpen || AppState::NetHasDisreconnecFromEngine) return;
     Watch();
 }
 
@@ -115,23 +114,23 @@ void NetLobby::Watch() {
         total_ticks = 0;
     }
     if (t >= kHeartBadAfter && !bInstability) {
-        if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
-            GameManager::GameNetStatu = GameNetStatu::HeartNetBad;
+        if (AppState::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+            AppState::GameNetStatu = GameNetStatu::HeartNetBad;
         }
         bInstability = true;
         engine::Log::Info("网络不好啦！！！！！！,当前时间:" + LocalNowText() + "  total_ticks:" + FloatText(total_ticks) +
                           "  heart_time:" + FloatText(t) + " bInstability:True ");
-        if (auto* overlay = NetToSever::Instance.get()) overlay->ShowProgressUI();
+        LobbyServices::Run(LobbyServices::ShowProgressUI, "ShowProgressUI");
     }
     if (t >= kDisconnectionAfter && !bDisconnection) {
         bDisconnection = true;
         bDisconnectionWithLogin = true;
-        if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
-            GameManager::GameNetStatu = GameNetStatu::HeartNetDisconnection;
+        if (AppState::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+            AppState::GameNetStatu = GameNetStatu::HeartNetDisconnection;
         }
         heartHasNet = false;
         engine::Log::Info("断线啦！！！！！！,当前时间:" + LocalNowText());
-        if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
+        LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
         if (LobbyServices::ShowDisconnect) LobbyServices::ShowDisconnect();
         else engine::Log::Warning("NetLobby: no disconnect panel to show");
         if (LobbyServices::SetDisconnectType) {
@@ -147,10 +146,10 @@ void NetLobby::HeardPackage(const PackagePtr& pack) {
     if (!pack || pack->netType != bingo::NetType::HallNet) return;
     bInstability = false;
     bDisconnection = false;
-    if (GameManager::GameNetStatu == GameNetStatu::HeartNetBad) {
-        GameManager::GameNetStatu = GameNetStatu::NetOk;
+    if (AppState::GameNetStatu == GameNetStatu::HeartNetBad) {
+        AppState::GameNetStatu = GameNetStatu::NetOk;
         if (!bDisconnectionWithLogin) {
-            if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
+            LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
         }
     }
 }
@@ -171,14 +170,14 @@ void NetLobby::HallNetHasOpen(const PackagePtr&) {
         engine::Log::Info("hallNetHasOpen = true");
         // A first open after a log-out is a new session: no heartbeat state of the old one survives.
         bDisconnectionWithLogin = false;
-        if (IsHeartbeatState(GameManager::GameNetStatu)) GameManager::GameNetStatu = GameNetStatu::NetOk;
+        if (IsHeartbeatState(AppState::GameNetStatu)) AppState::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
         return;
     }
-    if (auto* overlay = NetToSever::Instance.get(); overlay && overlay->startNetToSever) overlay->EndNetToSever();
-    GameManager::NetHasDisreconnecFromEngine = false;
-    if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
-        GameManager::GameNetStatu = GameNetStatu::NetOk;
+    LobbyServices::Run(LobbyServices::EndNetToSeverIfStarted, "EndNetToSeverIfStarted");
+    AppState::NetHasDisreconnecFromEngine = false;
+    if (AppState::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+        AppState::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
     }
     engine::Log::Info("HallNetHasOpen DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");

@@ -5,6 +5,8 @@
 // carries the client's local messages.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/platform/Secret.h"
 #include "net/NetBase.h"
 
@@ -142,5 +144,6 @@ private:
 
     bool registered_ = false;
 };
+ENGINE_RESET_HOOK(NetLobby);
 
 }  // namespace bingo

@@ -7,15 +7,15 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SecureStore.h"
-#include "hall/MidCanvasControl.h"
 #include "net/LobbyServices.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/LoginSdkCalls.h"
 #include "services/sdk/SdkServices.h"
 #include "services/sdk/TA.h"
-#include "startup/AppServices.h"
-#include "startup/GameManager.h"
-#include "startup/GameUpdate.h"
+#include "net/AppServices.h"
+#include "base/AppObject.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 
 namespace bingo {
 namespace {
@@ -212,7 +212,7 @@ void NetLobby::RefreshHallLeftActiveBtns() { PushLocal(Local(PackCommand::CC_Ref
 
 void NetLobby::HideGuideToDefult() {
     if (Player::hasOverGuide) {
-        engine::GameObject* app = GameManager::Instance ? GameManager::Instance->gameObject() : nullptr;
+        engine::GameObject* app = AppObject::Current ? AppObject::Current->gameObject() : nullptr;
         if (LobbyServices::SetGuideTarget) LobbyServices::SetGuideTarget(app);
         else engine::Log::Warning("NetLobby: no tutorial canvas, its spotlight is left as it is");
     }
@@ -358,18 +358,13 @@ void NetLobby::VideoRewardWillGetInfoRet(const PackagePtr& pack) {
                       "  Player.get_item_numForRewardVideo:" + std::to_string(Player::get_item_numForRewardVideo));
     if (Player::get_ticketForRewardVideo < 1 && Player::get_item_numForRewardVideo < 1) return;
 
-    MidCanvasControl* mid = MidCanvasControl::Instance.get();
-    if (!mid) {
-        engine::Log::Warning("NetLobby: no mid canvas, the reward offer is not shown");
+    if (!LobbyServices::AddPush) {
+        LobbyServices::Missing("AddPush", "the reward offer is not shown");
         return;
     }
     if (placeId == "Reward_daily" || placeId == "Reward_main" || placeId == "Reward_room") {
-        mid->AddPush(ABName::None, "", "", 0, nullptr,
-                     [] {
-                         if (LobbyServices::ShowUIadvertising) LobbyServices::ShowUIadvertising();
-                         else engine::Log::Warning("NetLobby: no ad wrapper, the reward offer view is not shown");
-                     },
-                     false, true, 3, true);
+        LobbyServices::AddPush("", "", 0, [] { LobbyServices::Run(LobbyServices::ShowUIadvertising, "ShowUIadvertising"); },
+                               3);
     } else {
         if (Player::level < 2) return;
         std::string prefab;
@@ -377,10 +372,9 @@ void NetLobby::VideoRewardWillGetInfoRet(const PackagePtr& pack) {
         else if (placeId == "Reward_level") prefab = "Adv_3";
         else if (placeId == "Reward_part") prefab = "Adv_4";
         else return;
-        mid->AddPush(ABName::None, "UI/Adv/adv.abpack", prefab, -1, nullptr, nullptr, false, true, 3, true);
+        LobbyServices::AddPush("UI/Adv/adv.abpack", prefab, -1, nullptr, 3);
     }
-    engine::GameObject* bg = mid->blackBg.get();
-    if (!bg || !bg->activeSelf()) mid->ShowPush();
+    LobbyServices::Run(LobbyServices::ShowPushIfIdle, "ShowPushIfIdle");
 }
 
 void NetLobby::TouristFBLoginRet(const PackagePtr& pack) {
@@ -442,9 +436,9 @@ void NetLobby::TouristFBLoginRet(const PackagePtr& pack) {
         "UserLogin", {{"parameter_1", id},
                       {"parameter_2", std::to_string(Player::ClubId)},
                       {"parameter_3", "HallScene_Bind_ThirdPartLogin_" + std::to_string(tag)},
-                      {"parameter_4", GameUpdate::StoredVersion()},
+                      {"parameter_4", Paths::StoredVersion()},
                       {"parameter_5", std::to_string(loginType)},
-                      {"parameter_6", GameManager::Instance ? GameManager::Instance->serverVersionStr : ""}});
+                      {"parameter_6", AppObject::Current ? AppObject::Current->serverVersionStr : ""}});
 }
 
 // --- Kept rank award.

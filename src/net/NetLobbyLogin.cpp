@@ -8,11 +8,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SecureStore.h"
-#include "hall/MidCanvasControl.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "net/LobbyServices.h"
 #include "net/NetSocialContact.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 #include "services/sdk/LoginSdkCalls.h"
 #include "services/sdk/MaxAdsManager.h"
@@ -20,8 +19,10 @@
 #include "services/sdk/SdkServices.h"
 #include "services/sdk/TA.h"
 #include "services/UPTraceApiHelper.h"
-#include "startup/AppServices.h"
-#include "startup/GameManager.h"
+#include "net/AppServices.h"
+#include "base/AppObject.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 
 #include <fstream>
 #include <set>
@@ -150,26 +151,17 @@ std::optional<UserInfoBlock> ParseUserInfo(Package& p) {
     return b;
 }
 
-// The first line of the stored content version, "0.0.0" without one.
-std::string StoredVersionLine() {
-    std::ifstream in(GameManager::GetPersistentDataPathWithOutFile("version.txt"), std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line)) return "0.0.0";
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
 }  // namespace
 
 void NetLobby::TakeFacebookToken() {
-    if (GameManager::FB_AccessToken) {
-        engine::Prefs::SetString(kFBIdKey, GameManager::FB_AccessToken->UserId);
+    if (AppState::FB_AccessToken) {
+        engine::Prefs::SetString(kFBIdKey, AppState::FB_AccessToken->UserId);
         engine::Prefs::SetString("UserFBName", Player::name);
-        if (!engine::SecureStore::Set("FB_AccessToken", GameManager::FB_AccessToken->TokenString)) {
+        if (!engine::SecureStore::Set("FB_AccessToken", AppState::FB_AccessToken->TokenString)) {
             engine::Log::Error("NetLobby: the Facebook token could not be stored");
         }
-        Player::iconFBId = GameManager::FB_AccessToken->UserId;
-        GameManager::FB_AccessToken.reset();
+        Player::iconFBId = AppState::FB_AccessToken->UserId;
+        AppState::FB_AccessToken.reset();
     } else {
         Player::iconFBId = engine::Prefs::GetString(kFBIdKey);
     }
@@ -255,9 +247,9 @@ void NetLobby::Command_Login2(const PackagePtr& pack) {
     }
     sdk::SdkServices::ProductAnalytics().Track(
         "UserLogin", {{"parameter_string_1", pid},
-                      {"parameter_string_2", GameManager::Instance ? GameManager::Instance->serverVersionStr : ""},
+                      {"parameter_string_2", AppObject::Current ? AppObject::Current->serverVersionStr : ""},
                       {"parameter_string_3", "LoadScene_Login"},
-                      {"parameter_string_4", StoredVersionLine()}});
+                      {"parameter_string_4", Paths::StoredVersion()}});
 }
 
 bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
@@ -308,25 +300,25 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
         Player::userWorth = b.worth;
         Player::lastConsumePrice = b.lastConsumePrice;
     };
-    if (!GameManager::hallEntryIdArr.empty()) {
+    if (!AppState::hallEntryIdArr.empty()) {
         UPTraceApiHelper::ReconnectSuccess();
         if (b.consumption == 1) applyGrades();
     } else {
         // The whole time left counts, days included.
         const std::int64_t left = Player::TargetAwardTime.Ticks - engine::WallClock::Now().Ticks;
-        GameManager::hallEntryIdArr.push_back(left >= engine::DateTime::TicksPerSecond ? 1 : 0);
+        AppState::hallEntryIdArr.push_back(left >= engine::DateTime::TicksPerSecond ? 1 : 0);
         if (b.consumption == 1) {
             applyGrades();
-            GameManager::hallLimitedTimeActiveDic.clear();
+            AppState::hallLimitedTimeActiveDic.clear();
             std::set<int> seen;
             for (const auto& a : b.actives) {
-                GameManager::hallLimitedTimeActiveDic[a.activityId] = a.value;
+                AppState::hallLimitedTimeActiveDic[a.activityId] = a.value;
                 if (!seen.insert(a.activityId).second) continue;  // one hall button per activity
                 const auto activity = csvMod_Activity::GetItemData(a.activityId);
                 if (!activity) continue;
                 const auto button = csvSystemUIBtnModel::GetItemData(activity->sysId);
                 if (!button) continue;
-                GameManager::hallEntryIdArr.push_back(button->Id);
+                AppState::hallEntryIdArr.push_back(button->Id);
                 if (a.minutes >= 1) {
                     button->dayNum = a.minutes;
                     button->endTime = SecondsFromNow(static_cast<std::int64_t>(a.minutes) * 60);
@@ -335,18 +327,15 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
         }
     }
     Player::totalRechargeNum = b.totalRecharge;
-    GameManager::hallHolidayId = b.holidayId;
+    AppState::hallHolidayId = b.holidayId;
     Player::Gift = b.gift;
     if (!Player::Gift.empty()) {
-        if (auto* mid = MidCanvasControl::Instance.get()) {
-            mid->AddPush(ABName::None, "UI/UIGIFT/uigift.abpack", "GIFT", 0, nullptr, nullptr, false, true, 1, true);
-        } else {
-            engine::Log::Warning("NetLobby: no mid canvas yet, the login gift popup is skipped");
-        }
+        if (LobbyServices::AddPush) LobbyServices::AddPush("UI/UIGIFT/uigift.abpack", "GIFT", 0, nullptr, 1);
+        else LobbyServices::Missing("AddPush", "the login gift popup is skipped");
     }
     Player::IsNewUser = b.isNewUser;
-    GameManager::chatLoginName = b.chatName;
-    GameManager::chatLoginPwd = std::move(b.chatPwd);
+    AppState::chatLoginName = b.chatName;
+    AppState::chatLoginPwd = std::move(b.chatPwd);
 
     const std::string pid = std::to_string(Player::pid);
     if (b.loginKind == 1) {

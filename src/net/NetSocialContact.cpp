@@ -6,9 +6,9 @@
 #include "engine/core/Time.h"
 #include "net/NetConnectionRules.h"
 #include "net/NetEventHandler.h"
-#include "net/Player.h"
-#include "startup/AppServices.h"
-#include "startup/GameManager.h"
+#include "base/Player.h"
+#include "net/AppServices.h"
+#include "base/AppState.h"
 
 namespace bingo {
 namespace {
@@ -45,7 +45,7 @@ void NetSocialContact::ConnectionServer() { ConnectServer(host, port); }
 
 void NetSocialContact::Update() {
     UpdatePackage();
-    if (!SocialContactNetHasOpen || GameManager::NetHasDisreconnecFromEngine) return;
+    if (!SocialContactNetHasOpen || AppState::NetHasDisreconnecFromEngine) return;
     total_ticks += engine::Time::deltaTime();
     if (total_ticks >= kHeartbeatInterval) {
         SendPacket(heart_pack);

@@ -4,6 +4,8 @@
 // requests on it.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "net/NetBase.h"
 
 #include <cstdint>
@@ -57,5 +59,6 @@ private:
     bool pendingLogin_ = false;
     std::int64_t pendingUid_ = 0;
 };
+ENGINE_RESET_HOOK(NetSocialContact);
 
 }  // namespace bingo

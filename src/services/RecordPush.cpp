@@ -2,8 +2,8 @@
 // operations.
 #include "services/RecordPush.h"
 
-#include "net/BuildSettings.h"
-#include "net/Player.h"
+#include "base/BuildSettings.h"
+#include "base/Player.h"
 #include "services/GeneralDateTime.h"
 #include "services/UPTraceApiHelper.h"
 #include "services/sdk/AnalyticsSinks.h"

@@ -4,6 +4,8 @@
 // (FirebaseAnalyticsLogEvent). Main thread only; nothing is checked or retried.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "services/sdk/SdkServices.h"
 
 #include <cstdint>
@@ -41,5 +43,6 @@ public:
 
     static void ResetStatics();  // the token map is read again on next use
 };
+ENGINE_RESET_HOOK(RecordPush);
 
 }  // namespace bingo

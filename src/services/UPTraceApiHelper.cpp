@@ -2,7 +2,7 @@
 #include "services/UPTraceApiHelper.h"
 
 #include "engine/core/Log.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/RecordPush.h"
 #include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"

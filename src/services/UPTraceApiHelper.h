@@ -4,6 +4,8 @@
 // them). A sink that is not ready drops its part; nothing is queued or retried. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,5 +52,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(UPTraceApiHelper);
 
 }  // namespace bingo

@@ -21,17 +21,18 @@
 #include "engine/ui/Material.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
-#include "hall/MidCanvasControl.h"
-#include "net/NetToSever.h"
+#include "startup/AppHooks.h"
+#include "ui/UiHooks.h"
+#include "ui/NetToSever.h"
 #include "config/csvquorvale_language_base.h"
 #include "lua/LuaClass.h"
 #include "lua/LuaEnv.h"
 #include "lua/LuaScripts.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "net/NetEventHandler.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/SdkRecorder.h"
-#include "startup/BundleAssets.h"
+#include "content/BundleAssets.h"
 #include "startup/Helper.h"
 
 #include <chrono>
@@ -109,7 +110,10 @@ void GameManager::Awake() {
     }
     engine::Application::SetTargetFrameRate(30);
     Instance = this;
+    AppObject::Current = this;
     engine::DontDestroyOnLoad(gameObject());
+    UiHooks::LoadHallScene = [this] { LoadHallScene(); };
+    GameSetting::LoadFont = [](const std::string& name) { return Helper::LoadFont(name); };
     if (HostUrl.empty()) HostUrl = SettingOr("HostUrl", "");
     if (iOS_AppStoreId.empty()) iOS_AppStoreId = SettingOr("iOS_AppStoreId", "");
     Init();
@@ -206,7 +210,12 @@ void GameManager::OnDestroy() {
                                         PackageEventHandler::Bind(this, &GameManager::GetLevelUpMessage));
         registered_ = false;
     }
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance.get() == this) {
+        Instance = nullptr;
+        AppObject::Current = nullptr;
+        UiHooks::LoadHallScene = nullptr;
+        GameSetting::LoadFont = nullptr;
+    }
 }
 
 void GameManager::TakeServerAddresses() {
@@ -388,9 +397,16 @@ void GameManager::GetLevelUpMessage(const PackagePtr& pack) {
 
 void GameManager::BackToHall() {
     if (Player::currentScene == PlayerCurrentScene::PlayerAtHallScene) return;
-    if (auto* mid = MidCanvasControl::Instance.get()) mid->DestroyAllAndHidden();
+    if (AppHooks::DestroyAllAndHidden) AppHooks::DestroyAllAndHidden();
     Player::hasGetSettlement = false;
     engine::SceneManager::LoadScene("1Main");
+}
+
+void GameManager::LoadHallScene() {
+    RefreshPlayerInfo();
+    ABManager::DestoryGameResABWithGameId(Player::gameId);
+    engine::Log::Info("load 1Main");
+    BackToHall();
 }
 
 void GameManager::ResetAndLoadGame1() {
@@ -441,8 +457,7 @@ engine::Routine GameManager::LoadGameSceneRoutine() {
 void GameManager::ShowPrefab(const engine::AssetBundlePtr& bundle, const std::string& assetName) {
     auto view = engine::AssetCast<engine::ViewTemplate>(bundle->LoadAsset(assetName));
     if (!view) return;
-    auto* mid = MidCanvasControl::Instance.get();
-    engine::GameObject* bg = mid ? mid->blackBg.get() : nullptr;
+    engine::GameObject* bg = AppHooks::PopupLayer ? AppHooks::PopupLayer() : nullptr;
     if (bg) bg->SetActive(true);
     engine::GameObject* go = engine::Instantiate(view, bg ? bg->transform() : nullptr);
     if (go) Helper::UIOpenTweener(go);
@@ -479,7 +494,7 @@ engine::Routine GameManager::ShowPrefabRoutine(int abName, std::string abPath, s
 void GameManager::ShowPet() { ShowPrefabClick(ABName::UIPetPrefab, "UI/UIPet/uipet.abpack", "Pet"); }
 
 void GameManager::HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild() {
-    if (auto* mid = MidCanvasControl::Instance.get()) mid->DestroyAllAndHidden();
+    if (AppHooks::DestroyAllAndHidden) AppHooks::DestroyAllAndHidden();
 }
 
 void GameManager::WaitAndDoSthWithStartCoroutine(float waitTime, std::function<void()> callback) {
@@ -593,120 +608,5 @@ float GameManager::GetStringWid(const engine::Font* font, std::string_view text,
 }
 
 void GameManager::ApplicationQuit() { engine::Application::Quit(); }
-
-// Script entry points of the application object, the texts, the waiting overlay and the popup queue. The
-// broker password is not bound.
-BINGO_LUA_BINDING(GameManagerApp) {
-    lua::Class<GameManager>("GameManager")
-        .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return GameManager::Instance.get(); })
-        .StaticField("HostUrl", &GameManager::HostUrl)
-        .StaticField("hasInitGame", &GameManager::hasInitGame)
-        .StaticField("NetHasDisreconnecFromEngine", &GameManager::NetHasDisreconnecFromEngine)
-        .StaticField("hallHolidayId", &GameManager::hallHolidayId)
-        .StaticField("IsEidtModel", &GameManager::IsEidtModel)
-        .StaticField("IsShowTestEditBtns", &GameManager::IsShowTestEditBtns)
-        .StaticField("hallEntryIdArr", &GameManager::hallEntryIdArr)
-        .StaticField("hallLimitedTimeActiveDic", &GameManager::hallLimitedTimeActiveDic)
-        .StaticField("ApkBuildVersionCode", &GameManager::ApkBuildVersionCode)
-        .StaticField("chatLoginName", &GameManager::chatLoginName)
-        .StaticField("IsOpenAutoGameRecord", &GameManager::IsOpenAutoGameRecord)
-        .StaticField("AddBallTime_ForRecordTest", &GameManager::AddBallTime_ForRecordTest)
-        .StaticField("IsOpen_RecordCommonAwardCardInfo", &GameManager::IsOpen_RecordCommonAwardCardInfo)
-        .StaticField("iOS_AppStoreId", &GameManager::iOS_AppStoreId)
-        .StaticField("HasSmallVersionHotUpdate", &GameManager::HasSmallVersionHotUpdate)
-        .StaticField("isFirebaseInitialized", &GameManager::isFirebaseInitialized)
-        .StaticField("DynamicLinkArr", &GameManager::DynamicLinkArr)
-        .StaticField("HasDynamicLinkArrAllSendOver", &GameManager::HasDynamicLinkArrAllSendOver)
-        .StaticProperty("GameNetStatu", [] { return static_cast<int>(GameManager::GameNetStatu); })
-        .StaticFunction("ApplicationQuit", &GameManager::ApplicationQuit)
-        .StaticFunction("HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild",
-                        &GameManager::HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild)
-        .Field("readyCounyDownNum", &GameManager::readyCounyDownNum)
-        .Field("gameStatu", &GameManager::gameStatu)
-        .Field("gameHasStartTime", &GameManager::gameHasStartTime)
-        .Field("cardNum", &GameManager::cardNum)
-        .Field("ballArr", &GameManager::ballArr)
-        .Field("userListArr", &GameManager::userListArr)
-        .Field("lastBingoNum", &GameManager::lastBingoNum)
-        .Field("peopleNum", &GameManager::peopleNum)
-        .Field("loadShowTips", &GameManager::loadShowTips)
-        .Field("serverVersionStr", &GameManager::serverVersionStr)
-        .Field("localVersionStr", &GameManager::localVersionStr)
-        .Field("hasPushGameScene", &GameManager::hasPushGameScene)
-        .Field("hasGetDataFor401", &GameManager::hasGetDataFor401)
-        .Field("isTestFriendModel", &GameManager::isTestFriendModel)
-        .Method("RefreshPlayerInfo", &GameManager::RefreshPlayerInfo)
-        .Method("BackToHall", &GameManager::BackToHall)
-        .Method("LoadGameScene", &GameManager::LoadGameScene)
-        .Method("ShowPrefabClick",
-                [](GameManager& gm, int abName, const std::string& path, const std::string& asset) {
-                    gm.ShowPrefabClick(static_cast<ABName>(abName), path, asset);
-                })
-        .Method("ShowPet", &GameManager::ShowPet)
-        .Method("WaitAndDoSthWithStartCoroutine", &GameManager::WaitAndDoSthWithStartCoroutine)
-        .Method("GetHallEntryModelCountDownTimeWithId", &GameManager::GetHallEntryModelCountDownTimeWithId)
-        .Method("GetNumWhichGamePointGetAllPic", &GameManager::GetNumWhichGamePointGetAllPic)
-        .Method("GetSelfUserInfoDic", &GameManager::GetSelfUserInfoDic)
-        .Method("OpenMusic", &GameManager::OpenMusic)
-        .Method("CloseMusic", &GameManager::CloseMusic)
-        .Method("StopMusic",
-                [](GameManager& gm, const lua::LuaRef& arg) {
-                    // By channel number, or by the start of the clip names.
-                    lua_State* L = arg.state();
-                    if (!L || (arg.type() != LUA_TNUMBER && arg.type() != LUA_TSTRING))
-                        throw lua::LuaArgError("StopMusic: a channel or a music name is needed");
-                    arg.Push(L);
-                    if (arg.type() == LUA_TNUMBER) {
-                        const int channel = lua::Read<int>(L, -1);
-                        lua_pop(L, 1);
-                        gm.StopMusic(channel);
-                    } else {
-                        const std::string name = lua::Read<std::string>(L, -1);
-                        lua_pop(L, 1);
-                        gm.StopMusic(name);
-                    }
-                })
-        .Method("PlayHallAudio", &GameManager::PlayHallAudio)
-        .Method("PlayAudio", &GameManager::PlayAudio)
-        .Method("PlayAudioFromAssetBundle", &GameManager::PlayAudioFromAssetBundle)
-        .Method("InitGame", &GameManager::InitGame)
-        .Method("ShowIconAnimationWithBigMapModel", &GameManager::ShowIconAnimationWithBigMapModel);
-
-    lua::Class<csvquorvale_language_base>("csvquorvale_language_base")
-        .StaticFunction("GetTextWithTextId",
-                        [](int textId, std::optional<bool> autoLine) {
-                            return csvquorvale_language_base::GetTextWithTextId(textId, autoLine.value_or(false));
-                        })
-        .StaticFunction("ReadFromCSV", [](const std::string& path) { csvquorvale_language_base::ReadFromCSV(path); })
-        .StaticFunction("Clear", &csvquorvale_language_base::Clear);
-    lua::Class<GameSetting>("GameSetting")
-        .StaticField("HasInitLuanguage", &GameSetting::HasInitLuanguage)
-        .StaticFunction("InitLuanguage", &GameSetting::InitLuanguage)
-        .StaticProperty("LanguageId", [] { return GameSetting::languageModel ? GameSetting::languageModel->Id : 0; })
-        .StaticProperty("LanguageName",
-                        [] { return GameSetting::languageModel ? GameSetting::languageModel->Name : std::string(); });
-
-    lua::Class<NetToSever>("NetToSever")
-        .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return NetToSever::Instance.get(); })
-        .Method("BeginNetToSever",
-                [](NetToSever& o, std::optional<std::string> sign) {
-                    sign ? o.BeginNetToSever(*sign) : o.BeginNetToSever();
-                })
-        .Method("EndNetToSever",
-                [](NetToSever& o, std::optional<std::string> sign) { sign ? o.EndNetToSever(*sign) : o.EndNetToSever(); })
-        .Method("ShowProgressUI", &NetToSever::ShowProgressUI)
-        .Method("HiddenProgressUI", &NetToSever::HiddenProgressUI);
-
-    lua::Class<MidCanvasControl>("MidCanvasControl")
-        .Base<engine::Component>()
-        .StaticProperty("Instance", [] { return MidCanvasControl::Instance.get(); })
-        .Method("ShowPush", &MidCanvasControl::ShowPush)
-        .Method("CloseAndShowNext", &MidCanvasControl::CloseAndShowNext)
-        .Method("DestroyAllAndHidden", &MidCanvasControl::DestroyAllAndHidden)
-        .Method("SortPushPrefabArr", &MidCanvasControl::SortPushPrefabArr)
-        .Property("PushCount", [](const MidCanvasControl& m) { return static_cast<int>(m.pushPrefabArr.size()); });
-}
 
 }  // namespace bingo

@@ -2,7 +2,7 @@
 #include "startup/GameManager.h"
 
 #include "lua/LuaScripts.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
-#include "hall/MidCanvasControl.h"
+#include "startup/AppHooks.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
 
@@ -81,22 +81,6 @@ bool VersionLower(std::string_view a, std::string_view b) {
     return c && *c == std::strong_ordering::less;
 }
 
-std::optional<std::string> GameUpdate::GetVersionInfo(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-std::string GameUpdate::StoredVersion() {
-    const auto line = GetVersionInfo(GameManager::GetPersistentDataPathWithOutFile("version.txt"));
-    if (!line || line->empty()) return kNoVersion;
-    return *line;
-}
-
 std::string GameUpdate::ShippedVersion() {
     // A local file: read directly rather than through a polled web request on the main thread.
     const std::string path = PlainPath(GameManager::GetStreamingAssetsPath("version.txt"));
@@ -131,7 +115,7 @@ bool GameUpdate::LocalVersionCompareToDownloadTempVersion(const std::string& tem
     const std::string storedVersion = stored->empty() ? kNoVersion : *stored;
     if (IsBigVersionUpdate(serverVersion, storedVersion)) {
         isBigUpdate = true;
-        MidCanvasControl* mid = MidCanvasControl::Instance.get();
+        engine::GameObject* mid = AppHooks::MidCanvas ? AppHooks::MidCanvas() : nullptr;
         auto view = engine::Resources::Load<engine::ViewTemplate>("BigUpdateModel");
         if (!view) {
             engine::Log::Error("BigUpdateModel: no such built-in view");

@@ -2,6 +2,8 @@
 // and the decision between nothing new, a small update and a big update. Main thread only.
 #pragma once
 
+#include "base/Paths.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -33,10 +35,10 @@ public:
 
     // The file's first line (without CR), or none when the file does not exist. An existing empty file
     // gives the empty text.
-    static std::optional<std::string> GetVersionInfo(const std::string& path);
+    static std::optional<std::string> GetVersionInfo(const std::string& path) { return Paths::GetVersionInfo(path); }
     // The stored content version ("version.txt" of the persistent data folder), "0.0.0" when the file or
     // its line is missing.
-    static std::string StoredVersion();
+    static std::string StoredVersion() { return Paths::StoredVersion(); }
     // The shipped "version.txt" (whole text, white space trimmed), "0.0.0" when it can't be read.
     static std::string ShippedVersion();
     // True when the shipped version is greater than the stored one.

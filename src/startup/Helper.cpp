@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 
 #include <openssl/evp.h>
 
@@ -110,7 +110,6 @@ char32_t CodePointBefore(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string Helper::GetAssetsPath() { return engine::Application::persistentDataPath(); }
 
 void Helper::CreatFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (fs::exists(fs::symlink_status(path))) {

@@ -2,7 +2,11 @@
 // helpers, the current language's fonts, and the pop-open and press tweens. All calls on the main thread.
 #pragma once
 
+#include "engine/core/Engine.h"
+
+#include "base/Paths.h"
 #include "engine/tween/Tween.h"
+#include "lua/LuaScripts.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +26,12 @@ namespace bingo {
 class Helper {
 public:
     // The persistent data folder itself: the root of the downloaded scripts.
-    static std::string GetAssetsPath();
+    static std::string GetAssetsPath() { return Paths::GetAssetsPath(); }
     // The script file at path, unscrambled; none when missing (logged, reported, "LuaNotFound_Path" = 1).
-    static std::optional<std::vector<std::uint8_t>> getLuaScript(const std::string& path, const std::string& luaScriptPath = {});
+    static std::optional<std::vector<std::uint8_t>> getLuaScript(const std::string& path,
+                                                                 const std::string& luaScriptPath = {}) {
+        return LuaScriptFile::getLuaScript(path, luaScriptPath);
+    }
 
     // When no file is at path, creates it (and its folder) with the bytes. An existing file is deleted and
     // nothing is written in its place.
@@ -78,5 +85,6 @@ public:
     static inline bool isReadToClickBig = true;
     static void ResetStatics() { isReadToClickBig = true; }
 };
+ENGINE_RESET_HOOK(Helper);
 
 }  // namespace bingo

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Font.h"
-#include "startup/BundleAssets.h"
+#include "content/BundleAssets.h"
 
 namespace bingo {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "net/NetLobby.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/SdkServices.h"
 #include "startup/GameManager.h"
 #include "startup/GameUpdate.h"

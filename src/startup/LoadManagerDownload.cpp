@@ -16,7 +16,7 @@
 #include "engine/web/WebRequest.h"
 #include "net/NetLobby.h"
 #include "services/sdk/SdkServices.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
 

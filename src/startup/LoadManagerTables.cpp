@@ -12,7 +12,7 @@
 #include "net/NetLobby.h"
 #include "net/Package.h"
 #include "net/PackCommand.h"
-#include "startup/AppServices.h"
+#include "net/AppServices.h"
 #include "startup/GameManager.h"
 #include "startup/GameUpdate.h"
 

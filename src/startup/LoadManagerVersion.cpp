@@ -11,7 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/web/WebRequest.h"
 #include "lua/LuaBehaviourCustomStart.h"
-#include "startup/FileReplace.h"
+#include "base/FileReplace.h"
 #include "startup/GameManager.h"
 #include "startup/GameUpdate.h"
 

@@ -2,6 +2,8 @@
 // scenes; a second one destroys its own object. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -16,5 +18,6 @@ protected:
     void Awake() override;
     void OnDestroy() override;
 };
+ENGINE_RESET_HOOK(CoverSceneEffectCanvasControl);
 
 }  // namespace bingo

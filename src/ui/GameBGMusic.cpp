@@ -9,7 +9,7 @@
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/AudioSource.h"
 #include "net/PackCommand.h"
-#include "startup/GameManager.h"
+#include "ui/AppAudio.h"
 
 namespace bingo {
 
@@ -19,7 +19,7 @@ void GameBGMusic::Start() {
     NetEventHandler::AddNetEvent(PackCommand::CC_SettingChange,
                                  PackageEventHandler::Bind(this, &GameBGMusic::SettingChange));
     registered_ = true;
-    if (auto* gm = GameManager::Instance.get()) gm->StopMusic(0);
+    if (auto* audio = AppAudio::Get()) audio->StopMusic(0);
     audio = GetComponent<engine::AudioSource>();
     StartRoutine(OpenPlayer());
 }

@@ -3,6 +3,8 @@
 // share. Main thread only.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
@@ -37,5 +39,6 @@ public:
 
     static void ResetStatics();
 };
+ENGINE_RESET_HOOK(GlobalHelp);
 
 }  // namespace bingo

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "net/PackCommand.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 namespace bingo {
 

@@ -8,6 +8,8 @@
 // empty routine. Routines hold weak handles and end when their object is destroyed.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -88,6 +90,7 @@ public:
 private:
     static inline bool pressAccepted_ = false;
 };
+ENGINE_RESET_HOOK(utilAni);
 
 // Animation-event hooks of an animated object; the events run the named operations "DestroyAnimator" and
 // "Switchover".

@@ -1,8 +1,10 @@
 // The server address table's optional columns and the content list's optional columns and hash.
 #include "config/csvAllVersionModel.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 #include "config/csvIpModel.h"
 
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 namespace {
 
@@ -44,7 +46,8 @@ TEST_F(AddressTable, NoRowOneGivesNone) {
 
 TEST_F(AddressTable, BadPortsStopTheLoad) {
     for (const std::string row : {"1,u,h,http,i,,,c,p,g,cb,cp,cc,hd", "1,u,h,1,i,s,x,c,p,g,cb,cp,cc,hd"}) {
-        GameManager::ResetStatics();
+        AppState::ResetStatics();
+        CsvMgr::ResetStatics();
         csvIpModel::ResetStatics();
         WriteTable(csvIpModel::kPath, Lines({kIpHeader, row}));
         EXPECT_THROW(csvIpModel::ReadFromCSV(csvIpModel::kPath), TableLoadError) << row;

@@ -1,7 +1,9 @@
 // The CSV format, the cache by path and the writer's round trip.
 #include "config/CsvMgr.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 #include <filesystem>
 #include <utility>
@@ -94,7 +96,8 @@ TEST_F(CsvParse, RowsOutliveTheirTableAndCacheEntry) {
         row = table->front();
     }
     CsvMgr::RemoveCached("/config/R.csv");
-    bingo::GameManager::ResetStatics();
+    bingo::AppState::ResetStatics();
+        bingo::CsvMgr::ResetStatics();
     EXPECT_EQ(row->At("Name"), "kept");
 }
 
@@ -122,8 +125,8 @@ TEST_F(CsvCache, KeysWithAndWithoutExtension) {
     WriteTable("/config/Mod_Ip.csv", Lines({"Id,Name", "1,a"}));
     const auto bare = CsvMgr::ReadLocalCsv("/config/Mod_Ip");
     ASSERT_EQ(bare->size(), 1u);
-    EXPECT_EQ(bingo::GameManager::AllCsvDic.count("/config/Mod_Ip"), 1u);
-    EXPECT_EQ(bingo::GameManager::AllCsvDic.count("/config/Mod_Ip.csv"), 0u);
+    EXPECT_EQ(bingo::CsvMgr::AllCsvDic.count("/config/Mod_Ip"), 1u);
+    EXPECT_EQ(bingo::CsvMgr::AllCsvDic.count("/config/Mod_Ip.csv"), 0u);
 
     // The same file read again under its other key is parsed afresh; each key keeps its own table.
     WriteTable("/config/Mod_Ip.csv", Lines({"Id,Name", "1,a", "2,b"}));
@@ -140,11 +143,11 @@ TEST_F(CsvCache, MissingFileIsLoggedEachTimeAndReadOnceItAppears) {
     std::size_t logged = 0;
     for (const auto& line : log.Lines()) logged += line.message == "找不到配置文件：" + full;
     EXPECT_EQ(logged, 2u);
-    EXPECT_TRUE(bingo::GameManager::AllCsvDic.empty());
+    EXPECT_TRUE(bingo::CsvMgr::AllCsvDic.empty());
 
     WriteTable("/config/Later.csv", Lines({"Id", "7"}));
     EXPECT_EQ(CsvMgr::ReadLocalCsv("/config/Later.csv")->size(), 1u);
-    EXPECT_EQ(bingo::GameManager::AllCsvDic.count("/config/Later.csv"), 1u);
+    EXPECT_EQ(bingo::CsvMgr::AllCsvDic.count("/config/Later.csv"), 1u);
 }
 
 TEST_F(CsvCache, ReadFailureStaysCached) {
@@ -163,7 +166,8 @@ TEST_F(CsvCache, ReadFailureStaysCached) {
 TEST_F(CsvCache, InvalidUtf8IsAReadFailure) {
     const std::string broken[] = {"\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"};
     for (const auto& bytes : broken) {
-        bingo::GameManager::ResetStatics();
+        bingo::AppState::ResetStatics();
+        bingo::CsvMgr::ResetStatics();
         WriteTable("/config/U.csv", "A\r\nx" + bytes + "\r\n");
         testsupport::LogCapture log(true);
         EXPECT_TRUE(CsvMgr::ReadLocalCsv("/config/U.csv")->empty());
@@ -188,14 +192,14 @@ TEST_F(CsvCache, PathsLeavingTheDataFolderAreRefused) {
         testsupport::LogCapture log(true);
         EXPECT_TRUE(CsvMgr::ReadLocalCsv(path)->empty()) << path;
         EXPECT_TRUE(log.Contains("refused table path")) << path;
-        EXPECT_EQ(bingo::GameManager::AllCsvDic.count(path), 0u);
+        EXPECT_EQ(bingo::CsvMgr::AllCsvDic.count(path), 0u);
     }
 }
 
 TEST_F(CsvCache, ReadCsvWithPathUsesThePathUnchanged) {
     const std::string full = WriteTable("/other/plain", Lines({"Id", "1"}));
     EXPECT_EQ(CsvMgr::ReadCsv_WithPath(full)->size(), 1u);
-    EXPECT_TRUE(bingo::GameManager::AllCsvDic.empty());
+    EXPECT_TRUE(bingo::CsvMgr::AllCsvDic.empty());
     testsupport::LogCapture log(true);
     EXPECT_TRUE(CsvMgr::ReadCsv_WithPath(full + ".csv")->empty());
     EXPECT_TRUE(log.Contains("找不到配置文件：" + full + ".csv"));

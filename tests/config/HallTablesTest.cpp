@@ -1,9 +1,11 @@
 // Map level and hall system button tables: holiday levels, reward parsers, offer configurations and the
 // random draws with scripted engine::Random.
 #include "config/csvBigMapModel.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 #include "config/csvSystemUIBtnModel.h"
 
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 namespace {
 
@@ -125,7 +127,8 @@ TEST_F(SystemButtons, OptionalColumnsKeepTheirEmptyValues) {
     EXPECT_EQ(button->Position, 0);
     EXPECT_EQ(button->GiftPackageForActiveSysId, 0);
     EXPECT_EQ(button->RecommendPrefabName, "");
-    GameManager::ResetStatics();
+    AppState::ResetStatics();
+        CsvMgr::ResetStatics();
     button = LoadOne(Button(2, -1, "", ",7,8"));
     EXPECT_EQ(button->Position, 7);
     EXPECT_EQ(button->GiftPackageForActiveSysId, 8);
@@ -161,7 +164,8 @@ TEST_F(SystemButtons, DailyConditionsByConsumptionType) {
     };
     for (const auto& c : cases) {
         Player::ResetStatics();
-        GameManager::ResetStatics();
+        AppState::ResetStatics();
+        CsvMgr::ResetStatics();
         csvSystemUIBtnModel::ResetStatics();
         const auto button = LoadOne(Button(4, 2, std::to_string(c.type) + "#4#77"));
         EXPECT_EQ(csvSystemUIBtnModel::GetDailyDiscountPackageModelWithConsumptionTypeAndNeedNum(*button), 0) << c.type;
@@ -181,7 +185,8 @@ TEST_F(SystemButtons, LuckyPackageDrawOverTheFirstFiveEntries) {
         EXPECT_EQ(csvSystemUIBtnModel::GetLimitedTimeLuckyPpackageModelWithId(*button), d.id) << d.r;
         EXPECT_EQ(engine::Random::ScriptedLeft(), 0u);
     }
-    GameManager::ResetStatics();
+    AppState::ResetStatics();
+        CsvMgr::ResetStatics();
     const auto six = LoadOne(Button(7, 1, "1*10|2*10|3*10|4*10|5*10|6*10"));
     engine::Random::Script({50, 51, 99});
     EXPECT_EQ(csvSystemUIBtnModel::GetLimitedTimeLuckyPpackageModelWithId(*six), 5);

@@ -1,6 +1,8 @@
 // Language choice from the stored setting, the device language and the list; texts by id with their
 // escapes; fonts from the language's bundle.
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 
 #include "config/CsvMgr.h"
 #include "config/GameSetting.h"
@@ -9,7 +11,6 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Font.h"
-#include "startup/BundleAssets.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ protected:
         GameSetting::ResetStatics();
         csvMod_Language::ResetStatics();
         csvquorvale_language_base::ResetStatics();
-        bingo::BundleAssets::ResetStatics();
     }
     void WriteList(const std::vector<std::pair<int, std::string>>& rows) {
         std::string text = "Id,Name,DisplayName\r\n";
@@ -65,7 +65,8 @@ TEST_F(LanguageTest, ChoiceFromDeviceStoredSettingAndRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        bingo::GameManager::ResetStatics();
+        bingo::AppState::ResetStatics();
+        bingo::CsvMgr::ResetStatics();
         engine::Prefs::DeleteAll();
         engine::Device::SetSystemLanguage(c.device);
         if (c.stored != 0) engine::Prefs::SetInt("LanguageSet", c.stored);
@@ -121,7 +122,7 @@ TEST_F(LanguageTest, AnAbsentIdIsEmptyAndLoggedOnlyInEditMode) {
     WriteTexts("english", "1,x\r\n");
     for (bool edit : {false, true}) {
         SCOPED_TRACE(edit);
-        bingo::GameManager::IsEidtModel = edit;
+        bingo::AppState::IsEidtModel = edit;
         testsupport::LogCapture log(true);
         EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(404), "");
         EXPECT_EQ(log.Contains("404"), edit);
@@ -173,17 +174,16 @@ TEST_F(LanguageTest, ALanguageNameThatLeavesTheDataFolderReadsNothing) {
     EXPECT_GE(log.Count(engine::LogType::Error), 1u);
 }
 
-TEST_F(LanguageTest, FontsComeFromTheLanguagesBundle) {
+TEST_F(LanguageTest, FontsComeFromTheFontLoader) {
     WriteList({{10, "english"}, {22, "japanese"}});
     engine::Device::SetSystemLanguage("Japanese");
     std::vector<std::string> asked;
-    bingo::BundleAssets::SetLoader([&asked](const std::string& path, const std::string& name, const std::string& type) {
-        asked.push_back(path + ":" + name + ":" + type);
+    GameSetting::LoadFont = [&asked](const std::string& name) {
+        asked.push_back(GameSetting::languageModel->Name + ":" + name);
         return name == "Main" ? std::make_shared<engine::Font>("Main") : nullptr;
-    });
+    };
     GameSetting::InitLuanguage();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Common/Font/japanese/japanese.abpack:Main:Font",
-                                               "Common/Font/japanese/japanese.abpack:Chat:Font"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"japanese:Main", "japanese:Chat"}));
     ASSERT_TRUE(GameSetting::MainFont);
     EXPECT_EQ(GameSetting::MainFont->name(), "Main");
     EXPECT_FALSE(GameSetting::ChatFont);

@@ -7,7 +7,7 @@
 #include "config/csvShopModel.h"
 #include "config/csvUserBehaviorModel.h"
 
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "config/csvSystemUIBtnModel.h"
 #include "config/csvUserBehaviorModel.h"
 
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 #include <functional>
 #include <optional>

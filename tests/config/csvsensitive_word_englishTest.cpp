@@ -1,5 +1,5 @@
 // The english word filter and the language's filter hook.
-#include "ConfigFixture.h"
+#include "support/config/ConfigFixture.h"
 
 #include "config/GameSetting.h"
 #include "config/csvsensitive_word_english.h"

@@ -2,7 +2,7 @@
 // restarts on the application object (at most two), the final failure report and status line.
 #include "content/LoadAssetBundle2.h"
 
-#include "LoadAssetBundleFixture.h"
+#include "support/content/LoadAssetBundleFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST_F(LoadAssetBundle2Test, SavesTheDependenciesLastFirstAndCountsEveryEntry) {
 
 TEST_F(LoadAssetBundle2Test, FailingEveryAttemptRunsThreeTimesOnTheApplicationObjectThenGivesUp) {
     PackBundle("asset.abpack");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     app->loadShowTips = "before";
     auto* owner = MakeOwner();
     testsupport::LogCapture log(true);
@@ -121,7 +121,7 @@ TEST_F(LoadAssetBundle2Test, ARestartFetchesEverythingAgainAndCompletesOnce) {
     MakeStandardPackage();
     const std::string d2 = ReadFile(packageDir() + "/d2.abpack");
     std::filesystem::remove(packageDir() + "/d2.abpack");
-    MakeGameManager();
+    MakeAppObject();
     onFirstFailure = [&] { WriteFile(packageDir() + "/d2.abpack", d2); };
     testsupport::LogCapture log(true);
     Start(MakeOwner(), "pkg", "asset.abpack");
@@ -141,7 +141,7 @@ TEST_F(LoadAssetBundle2Test, ARestartFetchesEverythingAgainAndCompletesOnce) {
 TEST_F(LoadAssetBundle2Test, AFailedWriteLeadsToTheRestartsToo) {
     MakeStandardPackage();
     WriteFile(localDir() + "/asset.abpack/keep.txt", "in the way");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     testsupport::LogCapture log(true);
     Start(MakeOwner(), "pkg", "asset.abpack");
     ASSERT_TRUE(StepUntil([&] { return log.Contains("下载失败:" + host() + "/pkg  2"); }));
@@ -157,7 +157,7 @@ TEST_F(LoadAssetBundle2Test, AFailedWriteLeadsToTheRestartsToo) {
 
 TEST_F(LoadAssetBundle2Test, WithoutACompletionCallbackAFailureIsNotRestarted) {
     PackBundle("asset.abpack");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     app->loadShowTips = "before";
     testsupport::LogCapture log(true);
     auto handle = Start(MakeOwner(), "missing", "asset.abpack", /*withOver=*/false);

@@ -2,9 +2,9 @@
 // saved bytes, progress, failed and refused entries, hashes, write failures and the status line.
 #include "content/LoadAssetBundle3.h"
 
-#include "LoadAssetBundleFixture.h"
+#include "support/content/LoadAssetBundleFixture.h"
 #include "engine/web/WebRequest.h"
-#include "startup/Helper.h"
+#include "content/BundleDownloadCommon.h"
 #include "support/web/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ TEST_F(LoadAssetBundle3Test, AFailingDependencyIsNotWrittenTheRestIsSavedAndTheS
     MakeStandardPackage();
     std::filesystem::remove(packageDir() + "/d2.abpack");
     WriteFile(localDir() + "/d2.abpack", "older copy");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     app->loadShowTips = "before";
     testsupport::LogCapture log(true);
     RunToEnd("pkg", "asset.abpack");
@@ -148,7 +148,7 @@ TEST_F(LoadAssetBundle3Test, AFailingDependencyIsNotWrittenTheRestIsSavedAndTheS
 TEST_F(LoadAssetBundle3Test, AManifestThatCannotBeFetchedOrOpenedFailsOnceWithText54015) {
     WriteFile(packageDir() + "/garbage", "this is not a zip file");
     PackBundle("asset.abpack");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     for (const std::string manifest : {"missing", "garbage"}) {
         SCOPED_TRACE(manifest);
         reports.clear();
@@ -185,7 +185,7 @@ TEST_F(LoadAssetBundle3Test, BytesThatDoNotMatchTheContentListAreAFailedDownload
     MakeStandardPackage();
     std::map<std::string, std::string> hashes;
     for (const auto& name : {"sub/d3.abpack", "d1.abpack", "d2.abpack", "asset.abpack", "pkg"}) {
-        hashes["pkg/" + std::string(name)] = bingo::Helper::GetFileHash(packageDir() + "/" + name);
+        hashes["pkg/" + std::string(name)] = bingo::bundledownload::Sha1Text(ReadFile(packageDir() + "/" + name));
     }
     struct Case {
         const char* what;
@@ -251,7 +251,7 @@ TEST_F(LoadAssetBundle3Test, AFailedWriteIsReportedToTheAnalyticsAndSetsText7022
     MakeStandardPackage();
     // A non-empty folder where the bundle's file should go: the rename over it fails.
     WriteFile(localDir() + "/asset.abpack/keep.txt", "in the way");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     testsupport::LogCapture log(true);
     RunToEnd("pkg", "asset.abpack");
 
@@ -279,7 +279,7 @@ TEST_F(LoadAssetBundle3Test, AFailedWriteIsReportedToTheAnalyticsAndSetsText7022
 
 TEST_F(LoadAssetBundle3Test, WithoutACompletionCallbackTheStatusLineIsLeftAlone) {
     PackBundle("asset.abpack");
-    auto* app = MakeGameManager();
+    auto* app = MakeAppObject();
     app->loadShowTips = "before";
     RunToEnd("missing", "asset.abpack", {}, /*withOver=*/false);
     EXPECT_EQ(reports.size(), 1u);

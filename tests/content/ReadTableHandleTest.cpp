@@ -5,7 +5,8 @@
 #include "config/CsvMgr.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "startup/GameManager.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/web/LoopbackHttpServer.h"
@@ -32,11 +33,11 @@ class ReadTableHandleTest : public testsupport::EngineFixture {
 protected:
     ReadTableHandleTest() : server_((temp_.path() / "server").string()) {
         ReadTableHandle::ResetStatics();
-        bingo::GameManager::AllCsvDic.clear();
+        bingo::CsvMgr::AllCsvDic.clear();
     }
     ~ReadTableHandleTest() override {
         ReadTableHandle::ResetStatics();
-        bingo::GameManager::AllCsvDic.clear();
+        bingo::CsvMgr::AllCsvDic.clear();
     }
 
     void Serve(const std::string& rel, const std::string& bytes) const {

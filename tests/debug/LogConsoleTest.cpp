@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SecureStore.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

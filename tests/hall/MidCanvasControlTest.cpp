@@ -7,10 +7,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "net/NetBase.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "services/sdk/SdkRecorder.h"
-#include "startup/AppServices.h"
-#include "startup/BundleAssets.h"
+#include "net/AppServices.h"
+#include "net/LobbyServices.h"
+#include "startup/AppHooks.h"
+#include "content/BundleAssets.h"
 #include "startup/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
@@ -30,21 +32,12 @@ class QueueOnlyNet : public bingo::NetBase {};
 class MidCanvasControlTest : public testsupport::EngineFixture {
 protected:
     MidCanvasControlTest() {
-        bingo::GameManager::ResetStatics();
-        bingo::ABManager::ResetStatics();
-        bingo::BundleAssets::ResetStatics();
-        MidCanvasControl::ResetStatics();
         auto* canvas = engine::GameObject::Create("MidCanvas");
         mid = canvas->AddComponent<MidCanvasControl>();
         bg = engine::GameObject::Create("blackBg", canvas->transform());
         bg->AddComponent<engine::Image>();
         bg->SetActive(false);
         mid->blackBg = bg;
-    }
-    ~MidCanvasControlTest() override {
-        bingo::GameManager::ResetStatics();
-        MidCanvasControl::ResetStatics();
-        bingo::ABManager::ResetStatics();
     }
 
     bingo::PushModelPtr Add(const std::string& path, int type, std::function<void()> action = {},
@@ -254,6 +247,47 @@ TEST_F(MidCanvasControlTest, TheFailureReportSaysFalseForAMissingOrEscapingBundl
     const auto calls = bingo::sdk::SdkRecorder::CallsOf("ProductAnalytics", "Track");
     ASSERT_EQ(calls.size(), 2u);
     for (const auto& c : calls) EXPECT_EQ(c.args["properties"]["parameter_7"], "False");
+}
+
+TEST_F(MidCanvasControlTest, TheConnectionsQueueThroughItsHooksAndShowOnlyWhenNoPopupIsOnShow) {
+    ASSERT_TRUE(bingo::LobbyServices::AddPush && bingo::LobbyServices::ShowPushIfIdle);
+    bingo::LobbyServices::AddPush("UI/UIGIFT/uigift.abpack", "GIFT", -1, nullptr, 1);
+    ASSERT_EQ(mid->pushPrefabArr.size(), 1u);
+    const auto& push = *mid->pushPrefabArr[0];
+    EXPECT_EQ(push.abName, ABName::None);
+    EXPECT_EQ(push.type, 1);
+    EXPECT_TRUE(push.showBlackBgAlph);
+    EXPECT_TRUE(push.clearBgBeforeShow);
+    EXPECT_FALSE(push.doLocalPush);
+    EXPECT_FALSE(push.pack);
+    EXPECT_EQ(push.msgId, 0) << "no package is kept";
+
+    int ran = 0;
+    bg->SetActive(true);  // a popup is on show: the request to show changes nothing
+    bingo::LobbyServices::AddPush("", "", 0, [&ran] { ++ran; }, 0);
+    bingo::LobbyServices::ShowPushIfIdle();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(mid->pushPrefabArr.size(), 2u);
+    bg->SetActive(false);
+    bingo::LobbyServices::ShowPushIfIdle();
+    EXPECT_EQ(ran, 1) << "the action of the lowest type shows first";
+}
+
+TEST_F(MidCanvasControlTest, ItsHooksForTheApplicationObjectGoWithIt) {
+    ASSERT_TRUE(bingo::AppHooks::PopupLayer && bingo::AppHooks::MidCanvas && bingo::AppHooks::DestroyAllAndHidden);
+    EXPECT_EQ(bingo::AppHooks::PopupLayer(), bg);
+    EXPECT_EQ(bingo::AppHooks::MidCanvas(), mid->gameObject());
+    engine::GameObject::Create("child", bg->transform());
+    bg->SetActive(true);
+    bingo::AppHooks::DestroyAllAndHidden();
+    Step();
+    EXPECT_EQ(bg->childCount(), 0);
+    EXPECT_FALSE(bg->activeSelf());
+
+    engine::Destroy(mid->gameObject());
+    Step();
+    EXPECT_FALSE(bingo::AppHooks::PopupLayer);
+    EXPECT_FALSE(bingo::LobbyServices::AddPush);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Host objects in Lua: methods, fields and statics by name, identity, destroyed engine objects, exceptions
 // inside bound calls, and the type checks at the boundary.
-#include "LuaTestFixture.h"
+#include "support/lua/LuaTestFixture.h"
 
 #include "engine/core/GameObject.h"
 #include "lua/LuaClass.h"

@@ -1,5 +1,5 @@
 // Values across the boundary: numbers, 64-bit integers, strings with any bytes, lists, maps, ordered maps.
-#include "LuaTestFixture.h"
+#include "support/lua/LuaTestFixture.h"
 
 #include <cstdint>
 #include <limits>

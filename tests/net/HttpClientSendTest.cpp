@@ -7,7 +7,7 @@
 #include "engine/web/WebRequest.h"
 #include "net/NetBase.h"
 #include "net/NetEventHandler.h"
-#include "startup/AppServices.h"
+#include "net/AppServices.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

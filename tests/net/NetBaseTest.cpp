@@ -5,10 +5,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "net/NetEventHandler.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/net/LoopbackServer.h"

@@ -1,7 +1,7 @@
 // Game connection against a loopback protocol server: the room requests' bodies, the 3 s room refresh,
 // the first open and the reopen request 510, the local message 1002, and no reconnect of its own.
 #include "net/NetGame.h"
-#include "net/NetLobbyFixture.h"
+#include "support/net/NetLobbyFixture.h"
 
 #include "support/LogCapture.h"
 

@@ -2,7 +2,9 @@
 // worker threads), the replies handled by the hall connection (test edit, compensation, daily task, ads,
 // the reward offer and the guest-account bind) and the kept rank award.
 #include "net/BIRecord.h"
-#include "net/NetLobbyFixture.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
+#include "support/net/NetLobbyFixture.h"
 
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SecureStore.h"
@@ -37,16 +39,7 @@ protected:
         return nullptr;
     }
 
-    MidCanvasControl* MakeMidCanvas() {
-        auto* canvas = engine::GameObject::Create("MidCanvas");
-        auto* mid = canvas->AddComponent<MidCanvasControl>();
-        bg = engine::GameObject::Create("blackBg", canvas->transform());
-        bg->SetActive(false);
-        mid->blackBg = bg;
-        return mid;
-    }
 
-    engine::GameObject* bg = nullptr;
 };
 
 Package Pack(PackCommand id, const std::function<void(Package&)>& fields = {}) {
@@ -310,10 +303,10 @@ TEST_F(NetLobbyHallTest, RewardOffersQueueTheRightPopup) {
         {"Reward_daily", 0, 1, 1, ""},        {"Reward_main", 2, 0, 1, ""},       {"Reward_room", 1, 1, 1, ""},
         {"Reward_bingo", 1, 0, 2, "Adv_2"},   {"Reward_level", 0, 3, 2, "Adv_3"}, {"Reward_part", 4, 4, 9, "Adv_4"},
     };
-    MidCanvasControl* mid = MakeMidCanvas();
-    bg->SetActive(true);  // a popup is on show: offers are only queued
+    InstallPopupQueue();
     for (const auto& c : cases) {
-        mid->pushPrefabArr.clear();
+        popups.clear();
+        popupShows = 0;
         Player::level = c.level;
         Dispatch(Pack(PackCommand::SC_VideoRewardWillGetInfo_Ret, [&](Package& p) {
             p.Write(c.place);
@@ -323,32 +316,37 @@ TEST_F(NetLobbyHallTest, RewardOffersQueueTheRightPopup) {
         EXPECT_EQ(Player::get_ticketForRewardVideo, c.tickets);
         EXPECT_EQ(Player::get_item_numForRewardVideo, c.items);
         if (!c.prefab) {
-            EXPECT_TRUE(mid->pushPrefabArr.empty()) << c.place << " level " << c.level;
+            EXPECT_TRUE(popups.empty()) << c.place << " level " << c.level;
+            EXPECT_EQ(popupShows, 0) << c.place;
             continue;
         }
-        ASSERT_EQ(mid->pushPrefabArr.size(), 1u) << c.place;
-        const PushModel& m = *mid->pushPrefabArr[0];
+        ASSERT_EQ(popups.size(), 1u) << c.place;
+        const QueuedPopup& m = popups[0];
         EXPECT_EQ(m.type, 3);
-        EXPECT_TRUE(m.showBlackBgAlph);
-        EXPECT_TRUE(m.clearBgBeforeShow);
         EXPECT_EQ(m.prefabName, c.prefab);
         EXPECT_EQ(m.localPath, std::string(c.prefab).empty() ? "" : "UI/Adv/adv.abpack");
-        EXPECT_EQ(static_cast<bool>(m.doLocalPush), std::string(c.prefab).empty());
-        EXPECT_EQ(m.msgId, 0) << "no package is kept";
+        EXPECT_EQ(static_cast<bool>(m.doSth), std::string(c.prefab).empty());
+        EXPECT_EQ(m.msgId, std::string(c.prefab).empty() ? 0 : -1) << "no package is kept";
+        EXPECT_EQ(popupShows, 1) << "the queue is asked to show";
     }
 }
 
 TEST_F(NetLobbyHallTest, ARewardOfferWithNoPopupOnShowIsShownAtOnce) {
     int offers = 0;
     LobbyServices::ShowUIadvertising = [&] { ++offers; };
-    MidCanvasControl* mid = MakeMidCanvas();
+    InstallPopupQueue();
+    LobbyServices::ShowPushIfIdle = [this] {
+        ++popupShows;
+        for (auto& p : popups) if (p.doSth) p.doSth();
+        popups.clear();
+    };
     Dispatch(Pack(PackCommand::SC_VideoRewardWillGetInfo_Ret, [](Package& p) {
         p.Write("Reward_main");
         p.Write(std::int16_t{1});
         p.Write(std::int16_t{0});
     }));
     EXPECT_EQ(offers, 1);
-    EXPECT_TRUE(mid->pushPrefabArr.empty());
+    EXPECT_EQ(popupShows, 1);
 }
 
 TEST_F(NetLobbyHallTest, TheKeptRankAwardIsPostedOnceAs1015WithTheServersFields) {
@@ -403,7 +401,7 @@ TEST_F(NetLobbyHallTest, BindingTheGuestAccountStoresTheTokenAndDropsTheGuestAcc
     testsupport::LogCapture log;
     Player::pid = 55;
     ASSERT_TRUE(engine::SecureStore::Set("account", engine::Secret("guest-account-secret-77")));
-    GameManager::FB_AccessToken = AccessToken{"fb-900", engine::Secret("EAAB-token-secret-0001"), {}};
+    AppState::FB_AccessToken = AccessToken{"fb-900", engine::Secret("EAAB-token-secret-0001"), {}};
     std::vector<std::string> avatarFetches;
     LobbyServices::DownloadFBHeadAndUpload = [&](const std::string& id) -> engine::Routine {
         avatarFetches.push_back(id);
@@ -425,7 +423,7 @@ TEST_F(NetLobbyHallTest, BindingTheGuestAccountStoresTheTokenAndDropsTheGuestAcc
     EXPECT_EQ(engine::Prefs::GetString("UserFBName"), "Cleo");
     ASSERT_TRUE(engine::SecureStore::Get("FB_AccessToken"));
     EXPECT_EQ(engine::SecureStore::Get("FB_AccessToken")->reveal(), "EAAB-token-secret-0001");
-    EXPECT_FALSE(GameManager::FB_AccessToken.has_value());
+    EXPECT_FALSE(AppState::FB_AccessToken.has_value());
     EXPECT_EQ(Player::iconFBId, "fb-900");
     EXPECT_EQ(avatarFetches, std::vector<std::string>{"fb-900"});
     EXPECT_FALSE(NetLobby::StoredAccount().has_value()) << "the guest account is gone";

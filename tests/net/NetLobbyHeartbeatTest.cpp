@@ -1,7 +1,9 @@
 // Hall connection against the loopback protocol server with a stepped clock: the heartbeat every 5 s, the
 // watch stages at 12 s and 20 s of silence, the replies that clear them, the pauses, social heartbeats
 // that don't count, and the reset of the watch at every open.
-#include "net/NetLobbyFixture.h"
+#include "support/net/NetLobbyFixture.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 
 #include "support/LogCapture.h"
 
@@ -17,9 +19,9 @@ protected:
         Step();
         ++frame;
         if (lobby->total_ticks < before) heartbeatFrames.push_back(frame);
-        if (GameManager::GameNetStatu != lastState) {
-            stateChanges.emplace_back(frame, GameManager::GameNetStatu);
-            lastState = GameManager::GameNetStatu;
+        if (AppState::GameNetStatu != lastState) {
+            stateChanges.emplace_back(frame, AppState::GameNetStatu);
+            lastState = AppState::GameNetStatu;
         }
         if (overlayBg->activeSelf() != lastShown) {
             overlayChanges.emplace_back(frame, overlayBg->activeSelf());
@@ -95,38 +97,38 @@ TEST_F(NetLobbyHeartbeatTest, AReplyAfterTwelveSecondsReturnsToNetOkAndOneAfterT
     Count({PackCommand::SC_Heart});
     Open(server);
     StepSecondsWatched(13.0f);
-    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    ASSERT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetBad);
     ASSERT_TRUE(overlayBg->activeSelf());
 
     server.Send(-1, Package(PackCommand::SC_Heart));
     ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart) == 1; }));
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::NetOk);
     EXPECT_FALSE(overlayBg->activeSelf());
     EXPECT_FALSE(lobby->bInstability);
     EXPECT_LT(Player::HeartTime(), 1.0f) << "the receive thread reset the clock";
 
     // 20 s of silence from that reply: the panel. A reply then leaves the state for the reopen to clear.
     StepSecondsWatched(20.5f);
-    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection);
+    ASSERT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetDisconnection);
     EXPECT_EQ(panelShows, 1);
     server.Send(-1, Package(PackCommand::SC_Heart));
     ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart) == 2; }));
     EXPECT_FALSE(lobby->bInstability);
     EXPECT_FALSE(lobby->bDisconnection);
     EXPECT_TRUE(lobby->bDisconnectionWithLogin) << "only a login reply clears it";
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetDisconnection);
 }
 
 TEST_F(NetLobbyHeartbeatTest, UnderEngineNetDisconnectionTheStagesKeepTheStateButStillShowOverlayAndPanel) {
     LoopbackServer server;
     Open(server);
-    GameManager::GameNetStatu = GameNetStatu::EngineNetDisconnection;
+    AppState::GameNetStatu = GameNetStatu::EngineNetDisconnection;
     Player::currentScene = PlayerCurrentScene::PlayerAtGameScene;
     StepSecondsWatched(12.5f);
     EXPECT_TRUE(lobby->bInstability);
     EXPECT_TRUE(overlayBg->activeSelf());
     StepSecondsWatched(8.0f);
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::EngineNetDisconnection);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::EngineNetDisconnection);
     EXPECT_EQ(panelShows, 1);
     EXPECT_EQ(panelTypes, std::vector<DisconnUIType>{DisconnUIType::QuiteAndReconnectType}) << "game scene layout";
 }
@@ -138,16 +140,16 @@ TEST_F(NetLobbyHeartbeatTest, NoHeartbeatOrWatchBeforeTheOpenOrWhileTheDeviceHas
     EXPECT_EQ(Player::HeartTime(), 0.0f);
 
     Open(server);
-    GameManager::NetHasDisreconnecFromEngine = true;
+    AppState::NetHasDisreconnecFromEngine = true;
     const float clock = Player::HeartTime();
     heartbeatFrames.clear();
     StepSecondsWatched(30.0f);
     EXPECT_TRUE(heartbeatFrames.empty());
     EXPECT_EQ(Player::HeartTime(), clock) << "the clock stands still";
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::NetOk);
 
     // Regaining the focus resets the clock and the heartbeat interval.
-    GameManager::NetHasDisreconnecFromEngine = false;
+    AppState::NetHasDisreconnecFromEngine = false;
     StepSecondsWatched(4.0f);
     engine::Engine::SendApplicationFocus(true);
     EXPECT_EQ(Player::HeartTime(), 0.0f);
@@ -160,23 +162,23 @@ TEST_F(NetLobbyHeartbeatTest, SocialHeartbeatsDoNotFeedTheHallWatch) {
     Open(hall);
     OpenSocial(socialServer);
     StepSecondsWatched(12.5f);
-    ASSERT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    ASSERT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetBad);
     const float before = Player::HeartTime();
 
     socialServer.Send(-1, Package(PackCommand::SC_Heart));
     ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Heart, NetType::SocialContactNet) == 1; }));
     EXPECT_GT(Player::HeartTime(), before) << "the social reply did not reset the hall's clock";
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetBad);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetBad);
     EXPECT_TRUE(lobby->bInstability);
     EXPECT_TRUE(overlayBg->activeSelf());
 
     while (Player::HeartTime() < 20.5f) StepAndWatch();
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::HeartNetDisconnection) << "a dead hall is reported";
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::HeartNetDisconnection) << "a dead hall is reported";
 }
 
 TEST_F(NetLobbyHeartbeatTest, EveryOpenStartsTheWatchAfresh) {
     // The state a session before a log-out left behind.
-    GameManager::GameNetStatu = GameNetStatu::HeartNetDisconnection;
+    AppState::GameNetStatu = GameNetStatu::HeartNetDisconnection;
     lobby->bInstability = lobby->bDisconnection = lobby->bDisconnectionWithLogin = true;
     lobby->heartHasNet = false;
     lobby->total_ticks = 4.9f;
@@ -188,13 +190,13 @@ TEST_F(NetLobbyHeartbeatTest, EveryOpenStartsTheWatchAfresh) {
     EXPECT_FALSE(lobby->bDisconnection);
     EXPECT_FALSE(lobby->bDisconnectionWithLogin);
     EXPECT_TRUE(lobby->heartHasNet);
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::NetOk);
     EXPECT_LT(Player::HeartTime(), 0.1f);
     EXPECT_LT(lobby->total_ticks, 0.1f);
     EXPECT_TRUE(server.Received().empty()) << "the first open sends no login";
 
     StepSecondsWatched(11.0f);
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::NetOk);
     EXPECT_EQ(panelShows, 0);
 }
 

@@ -2,7 +2,9 @@
 // 100, the re-login after a reopen with each stored identity, the login reply 101 filling the player's
 // state and the hall tables and running its steps in order, replies that are refused or ignored, and no
 // credential in any log line.
-#include "net/NetLobbyFixture.h"
+#include "support/net/NetLobbyFixture.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SecureStore.h"
@@ -46,7 +48,7 @@ class NetLobbyLoginTest : public NetLobbyFixture {
 protected:
     NetLobbyLoginTest() {
         ads = engine::GameObject::Create("MaxAdsManager")->AddComponent<MaxAdsManager>();
-        GameManager::isFirebaseInitialized = true;
+        AppState::isFirebaseInitialized = true;
     }
 
     // The client's packages of one id as the server received them.
@@ -151,15 +153,15 @@ TEST_P(NetLobbyReloginTest, AReopenLogsInAgainWithTheStoredIdentity) {
         engine::Prefs::SetString(c.storedKey, c.storedValue);
     }
     // Lost for good: the watch's last stage, the device flag, a running overlay timer.
-    GameManager::GameNetStatu = GameNetStatu::HeartNetDisconnection;
-    GameManager::NetHasDisreconnecFromEngine = true;
+    AppState::GameNetStatu = GameNetStatu::HeartNetDisconnection;
+    AppState::NetHasDisreconnecFromEngine = true;
     lobby->heartHasNet = false;
     overlay->BeginNetToSever();
 
     lobby->ReConnect();
     ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_HallNet_Open) == 2; }));
-    EXPECT_EQ(GameManager::GameNetStatu, GameNetStatu::NetOk);
-    EXPECT_FALSE(GameManager::NetHasDisreconnecFromEngine);
+    EXPECT_EQ(AppState::GameNetStatu, GameNetStatu::NetOk);
+    EXPECT_FALSE(AppState::NetHasDisreconnecFromEngine);
     EXPECT_TRUE(lobby->heartHasNet);
     EXPECT_FALSE(overlay->startNetToSever);
 
@@ -194,7 +196,7 @@ TEST_F(NetLobbyLoginTest, TheLoginReplyFillsThePlayerAndTheHallTablesAndRunsItsS
     Open(hall);
     OpenSocial(socialServer);
     HallTables();
-    MidCanvasControl* mid = engine::GameObject::Create("MidCanvas")->AddComponent<MidCanvasControl>();
+    InstallPopupQueue();
     BuildSettings::SetString("AttributionEventToken_T03", "tok003");
     Player::itemDict = {{5, 3}};
     Player::ticket = 11;
@@ -241,28 +243,26 @@ TEST_F(NetLobbyLoginTest, TheLoginReplyFillsThePlayerAndTheHallTablesAndRunsItsS
     EXPECT_DOUBLE_EQ(Player::totalRechargeNum, 19.5);
     EXPECT_EQ(Player::IsNewUser, 1);
     EXPECT_FALSE(Player::isFBLogin);
-    EXPECT_EQ(GameManager::hallHolidayId, 6);
-    EXPECT_EQ(GameManager::chatLoginName, "chat-user");
-    EXPECT_EQ(GameManager::chatLoginPwd.reveal(), r.chatPwd);
+    EXPECT_EQ(AppState::hallHolidayId, 6);
+    EXPECT_EQ(AppState::chatLoginName, "chat-user");
+    EXPECT_EQ(AppState::chatLoginPwd.reveal(), r.chatPwd);
     EXPECT_EQ(engine::Prefs::GetInt("HasGetForTab"), 1);
 
-    EXPECT_EQ(GameManager::hallEntryIdArr, (std::vector<int>{1, 70, 80}));
-    EXPECT_EQ(GameManager::hallLimitedTimeActiveDic, (std::map<int, int>{{7, 5}, {8, 2}, {99, 9}}));
+    EXPECT_EQ(AppState::hallEntryIdArr, (std::vector<int>{1, 70, 80}));
+    EXPECT_EQ(AppState::hallLimitedTimeActiveDic, (std::map<int, int>{{7, 5}, {8, 2}, {99, 9}}));
     const auto b70 = csvSystemUIBtnModel::GetItemData(70);
     EXPECT_EQ(b70->dayNum, 30);
     EXPECT_EQ(b70->endTime.Ticks, kNowTicks + 30 * 60 * engine::DateTime::TicksPerSecond);
     EXPECT_EQ(csvSystemUIBtnModel::GetItemData(80)->dayNum, -1) << "no minutes: the countdown is left alone";
 
-    ASSERT_EQ(mid->pushPrefabArr.size(), 1u);
-    const auto& push = *mid->pushPrefabArr[0];
-    EXPECT_EQ(push.abName, ABName::None);
+    ASSERT_EQ(popups.size(), 1u);
+    const auto& push = popups[0];
     EXPECT_EQ(push.localPath, "UI/UIGIFT/uigift.abpack");
     EXPECT_EQ(push.prefabName, "GIFT");
     EXPECT_EQ(push.type, 1);
-    EXPECT_TRUE(push.showBlackBgAlph);
-    EXPECT_TRUE(push.clearBgBeforeShow);
-    EXPECT_FALSE(push.doLocalPush);
-    EXPECT_FALSE(push.pack);
+    EXPECT_EQ(push.msgId, 0);
+    EXPECT_FALSE(push.doSth);
+    EXPECT_EQ(popupShows, 0) << "the login gift waits for the hall to show the queue";
 
     EXPECT_EQ(CallNames(), (std::vector<std::string>{
                                "EventTracking.StartDurationReport",
@@ -316,14 +316,14 @@ TEST_F(NetLobbyLoginTest, ALaterReplyOfTheRunReportsTheReconnectAndLeavesTheHall
     Reply r;
     r.actives = {{5, 7, 30}};
     Deliver(hall, BuildReply(r));
-    ASSERT_EQ(GameManager::hallEntryIdArr, (std::vector<int>{1, 70}));
+    ASSERT_EQ(AppState::hallEntryIdArr, (std::vector<int>{1, 70}));
     sdk::SdkRecorder::Clear();
 
     r.actives = {{4, 8, 3}};
     r.grades[0] = 40;
     Deliver(hall, BuildReply(r));
-    EXPECT_EQ(GameManager::hallEntryIdArr, (std::vector<int>{1, 70}));
-    EXPECT_EQ(GameManager::hallLimitedTimeActiveDic, (std::map<int, int>{{7, 5}}));
+    EXPECT_EQ(AppState::hallEntryIdArr, (std::vector<int>{1, 70}));
+    EXPECT_EQ(AppState::hallLimitedTimeActiveDic, (std::map<int, int>{{7, 5}}));
     EXPECT_EQ(Player::LoginIntervalEarlyWarning, 40) << "the grades are still taken";
     const auto calls = sdk::SdkRecorder::Calls();
     EXPECT_FALSE(FindCall(calls, "EventTracking", "StartDurationReport")) << "same user";
@@ -342,12 +342,12 @@ TEST_F(NetLobbyLoginTest, TheDailyAwardFlagLooksAtTheWholeTimeLeft) {
     const Case cases[] = {{0, 0}, {-30, 0}, {1, 1}, {7200, 1}, {86400, 1}, {90000, 1}, {3 * 86400, 1}};
     Open(*std::make_unique<LoopbackServer>());
     for (const auto& c : cases) {
-        GameManager::hallEntryIdArr.clear();
+        AppState::hallEntryIdArr.clear();
         Reply r;
         r.dailyAwardSeconds = c.seconds;
         ASSERT_TRUE(lobby->ReadUserInfo(AsReceived(BuildReply(r)), false));
-        ASSERT_FALSE(GameManager::hallEntryIdArr.empty());
-        EXPECT_EQ(GameManager::hallEntryIdArr[0], c.flag) << c.seconds << " s left";
+        ASSERT_FALSE(AppState::hallEntryIdArr.empty());
+        EXPECT_EQ(AppState::hallEntryIdArr[0], c.flag) << c.seconds << " s left";
     }
 }
 
@@ -377,11 +377,11 @@ TEST_F(NetLobbyLoginTest, EachLoginKindStoresAndReportsItsIdentity) {
         sdk::SdkRecorder::Clear();
         engine::Prefs::DeleteAll();
         engine::SecureStore::Clear();
-        GameManager::FB_AccessToken.reset();
+        AppState::FB_AccessToken.reset();
         Player::isAppleIdLogin = c.apple;
         Player::appleToken = "apple-identity-token";
         if (c.storedFBId) engine::Prefs::SetString("UserFBId", c.storedFBId);
-        if (c.pendingToken) GameManager::FB_AccessToken = AccessToken{"fb-9001", engine::Secret("fb-token-text"), {}};
+        if (c.pendingToken) AppState::FB_AccessToken = AccessToken{"fb-9001", engine::Secret("fb-token-text"), {}};
         std::vector<std::string> avatars;
         LobbyServices::DownloadFBHeadAndUpload = [&avatars](const std::string& id) -> engine::Routine {
             avatars.push_back(id);
@@ -405,7 +405,7 @@ TEST_F(NetLobbyLoginTest, EachLoginKindStoresAndReportsItsIdentity) {
         }
         EXPECT_EQ(FindCall(calls, "EventTracking", "Track", "T03")->args["properties"]["I"], c.t03);
         if (c.pendingToken) {
-            EXPECT_FALSE(GameManager::FB_AccessToken);
+            EXPECT_FALSE(AppState::FB_AccessToken);
             EXPECT_EQ(engine::Prefs::GetString("UserFBId"), "fb-9001");
             EXPECT_EQ(engine::Prefs::GetString("UserFBName"), "Ann");
             EXPECT_EQ(engine::SecureStore::Get("FB_AccessToken")->reveal(), "fb-token-text");
@@ -426,7 +426,7 @@ TEST_F(NetLobbyLoginTest, RepliesOnAnotherConnectionOrFromTheClientItselfAreIgno
     lobby->PushPackage(std::make_shared<Package>(BuildReply(Reply{})));
     ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::SC_Login_Ret) == 2; }));
     EXPECT_EQ(Player::pid, -1);
-    EXPECT_TRUE(GameManager::hallEntryIdArr.empty());
+    EXPECT_TRUE(AppState::hallEntryIdArr.empty());
     EXPECT_TRUE(sdk::SdkRecorder::Calls().empty());
     EXPECT_FALSE(lobby->ReadUserInfo(AsReceived(BuildReply(Reply{}), NetType::SocialContactNet), false));
     EXPECT_EQ(Player::pid, -1);
@@ -483,7 +483,7 @@ TEST_F(NetLobbyLoginTest, AReplyWhoseCountsReachPastItIsRefusedAndAShortOneReads
     EXPECT_EQ(Player::level, 2);
     EXPECT_EQ(Player::ticket, 0);
     EXPECT_TRUE(Player::itemDict.empty());
-    EXPECT_EQ(GameManager::hallEntryIdArr, std::vector<int>{0});
+    EXPECT_EQ(AppState::hallEntryIdArr, std::vector<int>{0});
     EXPECT_TRUE(FindCall(sdk::SdkRecorder::Calls(), "EventTracking", "GuestLogin"));
 }
 
@@ -499,10 +499,10 @@ TEST_F(NetLobbyLoginTest, WithoutAMidCanvasTheGiftPopupIsSkippedAndTheRestRuns) 
     EXPECT_TRUE(FindCall(sdk::SdkRecorder::Calls(), "ProductAnalytics", "Track", "UserLogin"));
 
     // An empty gift text queues nothing.
-    MidCanvasControl* mid = engine::GameObject::Create("MidCanvas")->AddComponent<MidCanvasControl>();
+    InstallPopupQueue();
     r.gift = "";
     Deliver(hall, BuildReply(r));
-    EXPECT_TRUE(mid->pushPrefabArr.empty());
+    EXPECT_TRUE(popups.empty());
 }
 
 TEST_F(NetLobbyLoginTest, NoLogLineOrRecordHoldsTheGuestAccountATokenOrTheBrokerPassword) {
@@ -525,7 +525,7 @@ TEST_F(NetLobbyLoginTest, NoLogLineOrRecordHoldsTheGuestAccountATokenOrTheBroker
     r.chatPwd = brokerPwd;
     r.loginKind = 1;
     r.head = 0;
-    GameManager::FB_AccessToken = AccessToken{"fb-31", engine::Secret(fbToken), {}};
+    AppState::FB_AccessToken = AccessToken{"fb-31", engine::Secret(fbToken), {}};
     Deliver(hall, BuildReply(r));
     Player::isFBLogin = false;
     Player::isAppleIdLogin = true;

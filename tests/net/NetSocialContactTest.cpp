@@ -1,7 +1,9 @@
 // Social-contact connection against loopback protocol servers: the first open, the login with the hall
 // login reply and on every reopen, a login asked for before the connection is open, the 10 s heartbeat,
 // the reconnect after failed sends and the single instance.
-#include "net/NetLobbyFixture.h"
+#include "support/net/NetLobbyFixture.h"
+#include "base/AppState.h"
+#include "config/CsvMgr.h"
 #include "net/NetSocialContact.h"
 
 #include "support/LogCapture.h"
@@ -90,9 +92,9 @@ TEST_F(NetSocialContactTest, NoHeartbeatBeforeTheOpenNorWhileTheDeviceHasNoNetwo
 
     LoopbackServer server;
     OpenOn(server);
-    GameManager::NetHasDisreconnecFromEngine = true;
+    AppState::NetHasDisreconnecFromEngine = true;
     EXPECT_TRUE(StepCountingHeartbeats(15.0f).empty());
-    GameManager::NetHasDisreconnecFromEngine = false;
+    AppState::NetHasDisreconnecFromEngine = false;
     EXPECT_EQ(StepCountingHeartbeats(10.5f).size(), 1u);
     ASSERT_TRUE(server.WaitForPackages(1));
     EXPECT_EQ(server.ReceivedIds(), std::vector<std::int32_t>{4});

@@ -1,6 +1,6 @@
 // Wire format: field encodings round trip, golden frames written out by hand, scramble ranges, reads past
 // the end and oversized writes.
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "net/NetFunction.h"
 #include "net/Package.h"

@@ -1,5 +1,5 @@
 // Player state: start-up values and the helpers that carry logic.
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"

@@ -1,12 +1,13 @@
 // The attribution recorder: both attribution services, the token map, the gameplay events and their order.
 #include "services/RecordPush.h"
 
-#include "net/BuildSettings.h"
-#include "net/Player.h"
+#include "base/BuildSettings.h"
+#include "base/Player.h"
 #include "services/UPTraceApiHelper.h"
 #include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
-#include "startup/GameManager.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 #include "support/LogCapture.h"
 
 #include "engine/core/Time.h"
@@ -43,7 +44,7 @@ protected:
         bingo::BuildSettings::ResetStatics();
         RecordPush::ResetStatics();
         Player::ResetStatics();
-        bingo::GameManager::isFirebaseInitialized = false;
+        bingo::AppState::isFirebaseInitialized = false;
     }
     testsupport::LogCapture capture_{true};
 };
@@ -71,7 +72,7 @@ TEST_F(RecordPushTest, GameplayEventsAndTheirAppAnalyticsParameters) {
     Player::ticket = 150;
     Player::level = 9;
     Player::vipLevel = 1;
-    bingo::GameManager::isFirebaseInitialized = true;
+    bingo::AppState::isFirebaseInitialized = true;
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -107,7 +108,7 @@ TEST_F(RecordPushTest, GameplayEventsAndTheirAppAnalyticsParameters) {
 }
 
 TEST_F(RecordPushTest, ProtectionAndRechargeLevelsSendToAllThreeInOrder) {
-    bingo::GameManager::isFirebaseInitialized = true;
+    bingo::AppState::isFirebaseInitialized = true;
     bingo::BuildSettings::SetString("AttributionEventToken_T0Q_E", "e0e0e0");
     RecordPush::ReachTheProtectionLevel();
     RecordPush::ReachRechargeLevel();
@@ -127,7 +128,7 @@ TEST_F(RecordPushTest, VersionEventAndAppAnalyticsGuard) {
     RecordPush::SF_ShowVersion();
     RecordPush::FirebaseAnalytics_Custom("ShopOpen");  // not initialised: dropped
     RecordPush::ClickGame_MAIN_1(1);                   // attribution still sent
-    bingo::GameManager::isFirebaseInitialized = true;
+    bingo::AppState::isFirebaseInitialized = true;
     RecordPush::FirebaseAnalytics_Custom("ShopOpen");
     EXPECT_EQ(Calls(), (std::vector<std::string>{
                            R"(Attribution.TrackEvent {"event":"af_showVersion_1.0.0","values":{"time":"12/27/2026 17:51:23"}})",

@@ -1,12 +1,13 @@
 // The analytics event catalogue: per operation, each sink's code and payload in order, and the sink order.
 #include "services/UPTraceApiHelper.h"
 
-#include "net/BuildSettings.h"
-#include "net/Player.h"
+#include "base/BuildSettings.h"
+#include "base/Player.h"
 #include "services/RecordPush.h"
 #include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
-#include "startup/GameManager.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
         bingo::RecordPush::ResetStatics();
         UPTraceApiHelper::ResetStatics();
         Player::ResetStatics();
-        bingo::GameManager::isFirebaseInitialized = false;
+        bingo::AppState::isFirebaseInitialized = false;
     }
     void SetUpPlayer() {
         Player::pid = 1234567890123;
@@ -51,7 +52,7 @@ protected:
         Player::ticket = -7;
         Player::IsNewUser = 1;
         Player::itemDict = {{7, 3}, {9, 10}};
-        bingo::GameManager::isFirebaseInitialized = true;
+        bingo::AppState::isFirebaseInitialized = true;
         bingo::BuildSettings::SetString("AttributionEventToken_T0Q", "q1w2e3");
         bingo::BuildSettings::SetString("AttributionEventToken_T0B", "b1b2b3");
     }
@@ -150,7 +151,7 @@ TEST_F(UPTraceApiHelperTest, ItemChangeCountAfterTheChange) {
 }
 
 TEST_F(UPTraceApiHelperTest, ItemChangeWithNonIntegerArgumentsThrowsAndSendsNothing) {
-    bingo::GameManager::isFirebaseInitialized = true;
+    bingo::AppState::isFirebaseInitialized = true;
     for (const auto& [item, change] : std::vector<std::pair<std::string, std::string>>{
              {"seven", "1"}, {"7", "1.5"}, {"", "1"}, {"7", "5abc"}, {"7", "99999999999"}}) {
         SCOPED_TRACE(item + " " + change);
@@ -175,7 +176,7 @@ TEST_F(UPTraceApiHelperTest, EmptyBagAndAdReadiness) {
 
 TEST_F(UPTraceApiHelperTest, AppAnalyticsNotReadyDropsOnlyItsPart) {
     SetUpPlayer();
-    bingo::GameManager::isFirebaseInitialized = false;
+    bingo::AppState::isFirebaseInitialized = false;
     UPTraceApiHelper::UserLevelUp("13");
     UPTraceApiHelper::ReconnectViewShow();
     std::vector<std::string> services;

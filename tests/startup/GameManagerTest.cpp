@@ -1,19 +1,23 @@
 // The application object: creation, the first frame (sound switches, handlers, addresses, SDK starts,
 // tween capacity), the user-info messages, the once-a-second pass with the hall countdowns, and its small
 // operations.
-#include "AppFixture.h"
+#include "support/startup/AppFixture.h"
 
 #include "config/csvBigMapModel.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "content/BundleAssets.h"
+#include "config/GameSetting.h"
+#include "ui/UiHooks.h"
 #include "engine/platform/Prefs.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "lua/LuaEnv.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +64,27 @@ TEST_F(GameManagerTest, DestructionRemovesTheFourHandlers) {
     Step(1);
     for (int id : {129, 135, 169, 213}) EXPECT_FALSE(NetEventHandler::HasEvent(id)) << id;
     EXPECT_FALSE(GameManager::Instance);
+}
+
+TEST_F(GameManagerTest, ItsHooksForTheLowerModulesComeAndGoWithIt) {
+    GameManager* gm = MakeGameManager();
+    EXPECT_EQ(bingo::AppObject::Current.get(), gm);
+    EXPECT_EQ(bingo::AppAudio::Get(), gm);
+    ASSERT_TRUE(bingo::UiHooks::LoadHallScene);
+    ASSERT_TRUE(bingo::GameSetting::LoadFont);
+    engine::SceneManager::RegisterScene("1Main", [] {});
+    Player::currentScene = bingo::PlayerCurrentScene::PlayerAtGameScene;
+    testsupport::LogCapture log(true);
+    bingo::UiHooks::LoadHallScene();
+    Step(1);
+    EXPECT_TRUE(log.Contains("load 1Main"));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "1Main");
+
+    engine::Destroy(gm->gameObject());
+    Step(1);
+    EXPECT_FALSE(bingo::AppObject::Current);
+    EXPECT_FALSE(bingo::UiHooks::LoadHallScene);
+    EXPECT_FALSE(bingo::GameSetting::LoadFont);
 }
 
 TEST_F(GameManagerTest, StoredSoundSwitchesOnTheFirstFrame) {
@@ -576,25 +601,6 @@ TEST_F(GameManagerTest, LoadGameSceneWithoutItsBundleClearsTheFlag) {
     EXPECT_TRUE(log.Contains("准备跳场景，load场景AB包失败"));
 }
 
-TEST_F(GameManagerTest, ShowPrefabClickLoadsTheBundleOnceThenFindsItRegistered) {
-    auto* canvas = engine::GameObject::Create("MidCanvas");
-    auto* mid = canvas->AddComponent<bingo::MidCanvasControl>();
-    auto* bg = engine::GameObject::Create("blackBg", canvas->transform());
-    bg->SetActive(false);
-    mid->blackBg = bg;
-    GameManager* gm = MakeGameManager();
-    Step(1);
-    PackBundle("UI/UIPet/uipet.abpack", {{"Pet.view.json", R"({"name":"Pet"})"}});
-    gm->ShowPet();
-    EXPECT_TRUE(StepUntil([bg] { return bg->childCount() > 0; }));
-    ASSERT_EQ(bg->childCount(), 1);
-    EXPECT_TRUE(bg->activeSelf());
-    EXPECT_EQ(bg->GetChild(0)->name(), "Pet(Clone)");
-    EXPECT_TRUE(bingo::ABManager::GetABWithPath("UI/UIPet/uipet.abpack"));
-    gm->ShowPet();
-    EXPECT_EQ(bg->childCount(), 2) << "the second call finds the bundle in the registry and shows at once";
-}
-
 TEST_F(GameManagerTest, WaitAndDoCallsOnceAfterTheWait) {
     GameManager* gm = MakeGameManager();
     Step(1);
@@ -609,3 +615,19 @@ TEST_F(GameManagerTest, WaitAndDoCallsOnceAfterTheWait) {
 }
 
 }  // namespace
+
+TEST_F(GameManagerTest, TheLanguagesFontsComeFromItsFontBundle) {
+    temp_.Write("persistent/config/Mod_Language.csv", "Id,Name,DisplayName\r\n10,english,english\r\n22,japanese,japanese\r\n");
+    engine::Device::SetSystemLanguage("Japanese");
+    std::vector<std::string> asked;
+    bingo::BundleAssets::SetLoader([&asked](const std::string& path, const std::string& name, const std::string& type) {
+        asked.push_back(path + ":" + name + ":" + type);
+        return name == "Main" ? std::make_shared<engine::Font>("Main") : nullptr;
+    });
+    MakeGameManager();
+    bingo::GameSetting::InitLuanguage();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Common/Font/japanese/japanese.abpack:Main:Font",
+                                               "Common/Font/japanese/japanese.abpack:Chat:Font"}));
+    ASSERT_TRUE(bingo::GameSetting::MainFont);
+    EXPECT_FALSE(bingo::GameSetting::ChatFont);
+}

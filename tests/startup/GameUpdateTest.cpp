@@ -1,5 +1,5 @@
 // Content versions: parsing and ordering, major numbers and the version decision on real files.
-#include "AppFixture.h"
+#include "support/startup/AppFixture.h"
 #include "engine/platform/Application.h"
 #include "startup/GameUpdate.h"
 #include "support/LogCapture.h"

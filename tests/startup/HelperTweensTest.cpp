@@ -1,6 +1,6 @@
 // The pop-open and press tweens: values at a few frames, the press debounce in real time, and the
 // application-wide flag of the guarded bounce after a kill or the destruction of its object.
-#include "AppFixture.h"
+#include "support/startup/AppFixture.h"
 
 #include "engine/tween/Tweens.h"
 

@@ -1,12 +1,12 @@
 // The start-up road's side paths: float-system items first, the script re-fetch after a missing script,
 // the load scene's controller from a downloaded script zip, the old-version table message, the bar rules
 // around an open hall connection and a version check that overlaps its retry.
-#include "LoadManagerFixture.h"
+#include "support/startup/LoadManagerFixture.h"
 
 #include "engine/assets/BundlePacker.h"
 #include "engine/platform/Application.h"
 #include "lua/LuaBehaviourCustomStart.h"
-#include "net/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "net/PackCommand.h"
 

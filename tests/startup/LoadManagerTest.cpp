@@ -1,6 +1,6 @@
 // The start-up road against a real resource server: first-start unpack, unchanged and grown versions,
 // interrupted updates that resume, the big-update stop and hostile content-list names.
-#include "LoadManagerFixture.h"
+#include "support/startup/LoadManagerFixture.h"
 
 #include "services/sdk/SdkRecorder.h"
 #include "startup/Helper.h"

@@ -1,6 +1,6 @@
 // The loading screens: the one background load of "0Loading", the tip rotation, the plain loading bar and
 // the vertical placement of a loading view.
-#include "AppFixture.h"
+#include "support/startup/AppFixture.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Device.h"

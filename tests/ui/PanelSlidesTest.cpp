@@ -8,7 +8,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "net/NetEventHandler.h"
 #include "net/PackCommand.h"
-#include "net/Player.h"
+#include "base/Player.h"
 #include "support/EngineFixture.h"
 #include "ui/CoverSceneEffectCanvasControl.h"
 #include "ui/GameSceneInOut.h"

@@ -71,3 +71,8 @@ private:
 };
 
 }  // namespace engine
+
+// Registers Class::ResetStatics with Engine::AddResetHook once per program. Put it after the class, in the
+// class's header and namespace, so that every program that uses the class also resets it.
+#define ENGINE_RESET_HOOK(Class)                                                                  \
+    inline const bool kResetHook_##Class = (::engine::Engine::AddResetHook([] { Class::ResetStatics(); }), true)

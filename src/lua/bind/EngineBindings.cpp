@@ -8,6 +8,7 @@
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
@@ -25,7 +26,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIEvent.h"
-#include "lua/LuaCallHost.h"
+#include "lua/bind/LuaCallHost.h"
 #include "lua/LuaRoutine.h"
 
 #include <typeindex>
@@ -380,6 +381,13 @@ BINGO_LUA_BINDING(EngineAssetsAndFacts) {
         .StaticProperty("width", [] { return Device::screenWidth(); })
         .StaticProperty("height", [] { return Device::screenHeight(); })
         .StaticProperty("dpi", [] { return Device::dpi(); });
+}
+
+BINGO_LUA_BINDING(LuaRoutineWaits) {
+    lua::Class<engine::Seconds>("Seconds").Constructor<float>().Field("seconds", &engine::Seconds::seconds);
+    lua::Class<engine::RealSeconds>("RealSeconds").Constructor<float>().Field("seconds", &engine::RealSeconds::seconds);
+    lua::Class<engine::NextFrameWait>("NextFrame").Constructor<>();
+    lua::Class<engine::EndOfFrameWait>("EndOfFrame").Constructor<>();
 }
 
 }  // namespace bingo

@@ -4,7 +4,7 @@
 
 #include "config/AllFloatSystemModel.h"
 #include "content/FloatSystemControl.h"
-#include "content/FloatSystemModel.h"
+#include "base/FloatSystemModel.h"
 #include "content/ReadTableHandle.h"
 #include "engine/core/Component.h"
 

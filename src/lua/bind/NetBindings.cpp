@@ -4,7 +4,7 @@
 
 #include "net/AutoBuffer.h"
 #include "net/Package.h"
-#include "net/Player.h"
+#include "base/Player.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,9 +3,9 @@
 #include "lua/LuaClass.h"
 
 #include "engine/core/Component.h"
-#include "net/ReconnecView.h"
-#include "net/TopUI.h"
-#include "net/UIDisconnect.h"
+#include "ui/ReconnecView.h"
+#include "ui/TopUI.h"
+#include "ui/UIDisconnect.h"
 
 namespace bingo {
 

@@ -4,6 +4,8 @@
 // "Attribution" and "TokenAttribution"); a real SDK would be another implementation. Main thread.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "services/sdk/SdkServices.h"
 
 #include <memory>
@@ -44,5 +46,6 @@ public:
 
     static void ResetStatics();  // the recording implementations again
 };
+ENGINE_RESET_HOOK(AnalyticsSinks);
 
 }  // namespace bingo::sdk

@@ -1,14 +1,14 @@
 // The guarded app-analytics forwarder.
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 
-#include "startup/GameManager.h"
+#include "base/AppState.h"
 
 namespace bingo {
 
 void FirebaseAnalyticsLogEvent::LogEvent(const std::string& evenName) { LogEvent(evenName, sdk::NamedTexts{}); }
 
 void FirebaseAnalyticsLogEvent::LogEvent(const std::string& name, const sdk::NamedTexts& parameters) {
-    if (!GameManager::isFirebaseInitialized) return;
+    if (!AppState::isFirebaseInitialized) return;
     sdk::SdkServices::AppAnalytics().LogEvent(name, parameters);
 }
 

@@ -1,5 +1,5 @@
 // FirebaseAnalyticsLogEvent: the forwarder to the app-analytics service. Events are dropped, without a log
-// line, until the service is initialised (GameManager::isFirebaseInitialized). Main thread only.
+// line, until the service is initialised (AppState::isFirebaseInitialized). Main thread only.
 #pragma once
 
 #include "services/sdk/SdkServices.h"

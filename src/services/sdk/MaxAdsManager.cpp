@@ -2,8 +2,8 @@
 #include "services/sdk/MaxAdsManager.h"
 
 #include "engine/core/Log.h"
-#include "net/BuildSettings.h"
-#include "net/Player.h"
+#include "base/BuildSettings.h"
+#include "base/Player.h"
 #include "services/sdk/SdkServices.h"
 
 #include <string>

@@ -2,6 +2,8 @@
 // is the build setting "AdMediationSdkKey", a secret that is handed over and never logged.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -26,5 +28,6 @@ protected:
 private:
     bool subscribed_ = false;
 };
+ENGINE_RESET_HOOK(MaxAdsManager);
 
 }  // namespace bingo

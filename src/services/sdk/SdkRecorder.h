@@ -2,6 +2,8 @@
 // arguments) that tests assert on, and logged in one line with secrets masked.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include "services/sdk/SdkServices.h"
 
 #include <mutex>
@@ -29,7 +31,10 @@ public:
     static bool DependenciesAvailable();
     static void SetGraphReply(std::string result, std::string error);
     static std::pair<std::string, std::string> GraphReply();
+
+    static void ResetStatics() { Clear(); }
 };
+ENGINE_RESET_HOOK(SdkRecorder);
 
 // Recording implementations; SdkServices installs these by default.
 class RecordingAttribution : public AttributionSdk {

@@ -4,6 +4,8 @@
 // another implementation. Main thread unless a method says otherwise.
 #pragma once
 
+#include "engine/core/Engine.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -99,5 +101,6 @@ public:
 
     static void ResetStatics();  // recording implementations again, records emptied
 };
+ENGINE_RESET_HOOK(SdkServices);
 
 }  // namespace bingo::sdk

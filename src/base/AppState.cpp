@@ -1,0 +1,37 @@
+// The application-wide state back to its start values.
+#include "base/AppState.h"
+
+namespace bingo {
+
+void AppState::ResetStatics() {
+    HostUrl.clear();
+    GameNetStatu = bingo::GameNetStatu::NetOk;
+    hasInitGame = false;
+    NetHasDisreconnecFromEngine = false;
+    hallHolidayId = -1;
+    lastLuaGCTime = 0;
+    downLuaScriptDict.clear();
+    IsEidtModel = false;
+    IsShowTestEditBtns = true;
+    hallEntryIdArr.clear();
+    hallEntryModelArr.clear();
+    hallLimitedTimeActiveDic.clear();
+    GameSceneAB.reset();
+    ApkBuildVersionCode = 210018;
+    UploadGameTime = {};
+    chatLoginName.clear();
+    chatLoginPwd = {};
+    FB_AccessToken.reset();
+    IsOpenAutoGameRecord = false;
+    AddBallTime_ForRecordTest = -1;
+    IsOpen_RecordCommonAwardCardInfo = false;
+    iOS_AppStoreId.clear();
+    HasSmallVersionHotUpdate = false;
+    NextRefreshTime = 0;
+    isFirebaseInitialized = false;
+    hasReceivedPushToken = false;
+    DynamicLinkArr.clear();
+    HasDynamicLinkArrAllSendOver = false;
+}
+
+}  // namespace bingo

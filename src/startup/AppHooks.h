@@ -1,0 +1,31 @@
+// What the application object and the start-up reach of the hall's mid canvas, which is created above them:
+// its owner, MidCanvasControl, installs the entries when it becomes the instance and removes them when it is
+// destroyed. An unset entry does nothing (the callers say what they skip). Main thread only.
+#pragma once
+
+#include "engine/core/Engine.h"
+
+#include <functional>
+
+namespace engine {
+class GameObject;
+}
+
+namespace bingo {
+
+struct AppHooks {
+    // MidCanvasControl.DestroyAllAndHidden.
+    static inline std::function<void()> DestroyAllAndHidden;
+    // The mid canvas object and its dim layer blackBg; null when there is none.
+    static inline std::function<engine::GameObject*()> MidCanvas;
+    static inline std::function<engine::GameObject*()> PopupLayer;
+
+    static void ResetStatics() {
+        DestroyAllAndHidden = nullptr;
+        MidCanvas = nullptr;
+        PopupLayer = nullptr;
+    }
+};
+ENGINE_RESET_HOOK(AppHooks);
+
+}  // namespace bingo
