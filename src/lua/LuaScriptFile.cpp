@@ -5,6 +5,7 @@
 #include "engine/platform/Prefs.h"
 #include "net/CryptologyHelper.h"
 #include "base/Player.h"
+#include "services/sdk/SdkServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ std::optional<std::vector<std::uint8_t>> LuaScriptFile::getLuaScript(const std::
         event = "Bug_LuaNotFound_Path";
         properties["Lua_path"] = path;
     }
-    if (LuaScriptReport::track) LuaScriptReport::track(event, properties);
+    sdk::SdkServices::ProductAnalytics().Track(event, properties);
     engine::Prefs::SetInt("LuaNotFound_Path", 1);
     return std::nullopt;
 }

@@ -17,16 +17,8 @@ namespace bingo {
 
 class LuaEnv;
 
-// Where a missing script is reported besides the error log. The analytics subsystem installs the track call
-// (event name, properties in order); unset, the event is only logged. The setting goes to the settings store.
-struct LuaScriptReport {
-    static inline std::function<void(const std::string& event, const nlohmann::ordered_json& properties)> track;
-    static void ResetStatics() { track = nullptr; }
-};
-ENGINE_RESET_HOOK(LuaScriptReport);
-
 // A downloaded script file: read and unscrambled; none when missing (logged, reported through
-// LuaScriptReport, "LuaNotFound_Path" = 1). Helper::getLuaScript is this call.
+// the product-analytics service, "LuaNotFound_Path" = 1). Helper::getLuaScript is this call.
 struct LuaScriptFile {
     static std::optional<std::vector<std::uint8_t>> getLuaScript(const std::string& path,
                                                                  const std::string& luaScriptPath = {});

@@ -20,14 +20,7 @@ using bingo::GameSetting;
 
 class LanguageTest : public configtest::ConfigTest {
 protected:
-    void SetUp() override {
-        ConfigTest::SetUp();
-        Reset();
-    }
-    void TearDown() override {
-        Reset();
-        ConfigTest::TearDown();
-    }
+    // A restart within a test: the language state and stores back to their start.
     static void Reset() {
         engine::Prefs::ResetStatics();
         engine::Device::ResetStatics();

@@ -14,11 +14,8 @@ protected:
     void SetUp() override {
         ConfigTest::SetUp();
         csvsensitive_word_english::RegisterReader();
-        bingo::GameSetting::ResetStatics();
     }
     void TearDown() override {
-        bingo::GameSetting::ResetStatics();
-        csvsensitive_word_english::ResetStatics();
         ConfigTest::TearDown();
     }
     void UseLanguage(const std::string& name) {

@@ -36,7 +36,6 @@ protected:
         bingo::CsvMgr::AllCsvDic.clear();
     }
     ~ReadTableHandleTest() override {
-        ReadTableHandle::ResetStatics();
         bingo::CsvMgr::AllCsvDic.clear();
     }
 

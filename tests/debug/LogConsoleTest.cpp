@@ -28,12 +28,10 @@ const std::string kSeparator = "\t\t<——————分割线—————�
 class LogConsoleTest : public testsupport::EngineFixture {
 protected:
     LogConsoleTest() {
-        LogScrub::ResetStatics();
         bingo::Player::account.clear();
         bingo::Player::appleToken.clear();
     }
     ~LogConsoleTest() override {
-        LogScrub::ResetStatics();
         bingo::Player::account.clear();
         bingo::Player::appleToken.clear();
     }

@@ -36,13 +36,11 @@ class WriteLogTest : public testsupport::EngineFixture {
 protected:
     WriteLogTest() {
         WriteLog::ResetStatics();
-        bingo::LogScrub::ResetStatics();
         engine::WallClock::SetUtcOffsetMinutes(0);
         engine::WallClock::SetSource([] { return kNowTicks; });
     }
     ~WriteLogTest() override {
         WriteLog::ResetStatics();
-        bingo::LogScrub::ResetStatics();
         bingo::Player::account.clear();
     }
     std::string File() const {

@@ -85,9 +85,6 @@ int UnusedPort() {
 class HttpClientSendTest : public testsupport::EngineFixture {
 protected:
     HttpClientSendTest() {
-        HttpClientSend::ResetStatics();
-        bingo::csvIpModel::ResetStatics();
-        bingo::NetEventHandler::ResetStatics();
         hall = engine::GameObject::Create("NetLobby")->AddComponent<bingo::NetBase>();
         bingo::AppServices::HallNet = hall;
         bingo::NetEventHandler::AddNetEvent(PackCommand::CC_PostIconfail,
@@ -96,11 +93,6 @@ protected:
                                             }));
     }
     ~HttpClientSendTest() override {
-        engine::WebRequest::ResetStatics();
-        HttpClientSend::ResetStatics();
-        bingo::csvIpModel::ResetStatics();
-        bingo::NetEventHandler::ResetStatics();
-        bingo::AppServices::ResetStatics();
     }
 
     void SetIconUrl(const std::string& url) {

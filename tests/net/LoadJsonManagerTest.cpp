@@ -50,13 +50,10 @@ TEST(NoticeModelTest, KeysAreReadAsTexts) {
 class LoadJsonManagerTest : public testsupport::EngineFixture {
 protected:
     LoadJsonManagerTest() {
-        LoadJsonManager::ResetStatics();
         manager = engine::GameObject::Create("LoadJsonManager")->AddComponent<LoadJsonManager>();
     }
     ~LoadJsonManagerTest() override {
         server.ReleaseStalled();
-        engine::WebRequest::ResetStatics();
-        LoadJsonManager::ResetStatics();
     }
 
     void Serve(const std::string& body) { temp_.Write("www/notice.json", body); }

@@ -39,17 +39,11 @@ protected:
 class NetBaseTest : public testsupport::EngineFixture {
 protected:
     NetBaseTest() {
-        BuildSettings::ResetStatics();
-        CryptologyHelper::ResetStatics();
         BuildSettings::Load(std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json");
-        NetEventHandler::ResetStatics();
-        Player::ResetStatics();
         net = engine::GameObject::Create("NetLobby")->AddComponent<TestNet>();
     }
     ~NetBaseTest() override {
         if (net) net->Destory();
-        NetEventHandler::ResetStatics();
-        Player::ResetStatics();
     }
 
     // Records every dispatched package of the ids, in order, with the frame it was dispatched in.

@@ -12,13 +12,11 @@ namespace {
 class NetGameTest : public NetLobbyFixture {
 protected:
     NetGameTest() {
-        NetGame::ResetStatics();
         game = engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
         Count({PackCommand::CC_GameNet_Open});
     }
     ~NetGameTest() override {
         if (game) game->Destory();
-        NetGame::ResetStatics();
     }
 
     void OpenOn(LoopbackServer& server) {

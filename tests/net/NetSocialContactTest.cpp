@@ -15,13 +15,11 @@ namespace {
 class NetSocialContactTest : public NetLobbyFixture {
 protected:
     NetSocialContactTest() {
-        NetSocialContact::ResetStatics();
         net = engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
         Count({PackCommand::CC_SocialContactNet_Open});
     }
     ~NetSocialContactTest() override {
         if (net) net->Destory();
-        NetSocialContact::ResetStatics();
     }
 
     void OpenOn(LoopbackServer& server) {

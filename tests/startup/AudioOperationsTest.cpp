@@ -38,15 +38,8 @@ std::string Wav(int seconds) {
 class AudioOperationsTest : public testsupport::EngineFixture {
 protected:
     AudioOperationsTest() {
-        GameManager::ResetStatics();
-        bingo::ABManager::ResetStatics();
-        bingo::BundleAssets::ResetStatics();
-        bingo::NetEventHandler::ResetStatics();
     }
     ~AudioOperationsTest() override {
-        GameManager::ResetStatics();
-        bingo::ABManager::ResetStatics();
-        bingo::NetEventHandler::ResetStatics();
     }
 
     GameManager* MakeGameManager() {

@@ -30,16 +30,9 @@ using engine::Vector3;
 class PanelSlidesTest : public testsupport::EngineFixture {
 protected:
     PanelSlidesTest() {
-        bingo::NetEventHandler::ResetStatics();
-        bingo::Player::ResetStatics();
-        bingo::GlobalHelp::ResetStatics();
-        bingo::CoverSceneEffectCanvasControl::ResetStatics();
         engine::Device::SetScreenSize(1920, 1080);
     }
     ~PanelSlidesTest() override {
-        bingo::NetEventHandler::ResetStatics();
-        bingo::Player::ResetStatics();
-        bingo::CoverSceneEffectCanvasControl::ResetStatics();
     }
 
     static void Post(bingo::PackCommand id) {

@@ -30,7 +30,6 @@ class RoutineHost : public engine::Component {};
 class utilAniTest : public testsupport::EngineFixture {
 protected:
     utilAniTest() {
-        utilAni::ResetStatics();
         host = engine::GameObject::Create("host")->AddComponent<RoutineHost>();
     }
     ~utilAniTest() override { utilAni::ResetStatics(); }

@@ -27,11 +27,7 @@ protected:
     static void Reset() {
         bingo::WriteLog::ResetStatics();
         bingo::ShowLog::ResetStatics();
-        bingo::sdk::SdkServices::ResetStatics();
-        bingo::sdk::AnalyticsSinks::ResetStatics();
         SdkRecorder::Clear();
-        bingo::RecordPush::ResetStatics();
-        bingo::Player::ResetStatics();
     }
 };
 

@@ -21,15 +21,8 @@ using bingo::MessageDispatcher;
 class DispatchHttpBindings : public LuaTest {
 protected:
     DispatchHttpBindings() {
-        MessageDispatcher::ResetStatics();
-        bingo::LoadJsonManager::ResetStatics();
-        bingo::HttpClientSend::ResetStatics();
     }
     ~DispatchHttpBindings() override {
-        engine::WebRequest::ResetStatics();
-        MessageDispatcher::ResetStatics();
-        bingo::LoadJsonManager::ResetStatics();
-        bingo::HttpClientSend::ResetStatics();
     }
     MessageDispatcher& d() { return *MessageDispatcher::GetInstance(); }
 };

@@ -26,12 +26,8 @@ class ScriptOwner : public engine::Component {};
 class FloatSystemBindingsTest : public bingotest::LuaTest {
 protected:
     FloatSystemBindingsTest() {
-        FloatSystemControl::ResetStatics();
-        bingo::ReadTableHandle::ResetStatics();
     }
     ~FloatSystemBindingsTest() override {
-        FloatSystemControl::ResetStatics();
-        bingo::ReadTableHandle::ResetStatics();
         bingo::GameManager::AllCsvDic.clear();
     }
 

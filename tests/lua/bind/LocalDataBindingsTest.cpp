@@ -18,16 +18,8 @@ namespace {
 class LocalDataScripts : public testsupport::EngineFixture {
 protected:
     LocalDataScripts() {
-        bingo::LuaEnv::ResetStatics();
-        bingo::CsvReaderRegistry::ResetStatics();
-        bingo::GameSetting::ResetStatics();
-        bingo::csvsensitive_word_english::ResetStatics();
     }
     ~LocalDataScripts() override {
-        bingo::csvsensitive_word_english::ResetStatics();
-        bingo::GameSetting::ResetStatics();
-        bingo::CsvReaderRegistry::ResetStatics();
-        bingo::LuaEnv::ResetStatics();
     }
 
     bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }

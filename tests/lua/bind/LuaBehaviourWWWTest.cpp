@@ -30,7 +30,6 @@ protected:
     }
     ~LuaBehaviourWWWTest() override {
         engine::WebRequest::SetExtraCaFile("");
-        engine::WebRequest::ResetStatics();
     }
 
     // Steps frames until pred holds, with a generous real-time deadline for the loopback transfer.

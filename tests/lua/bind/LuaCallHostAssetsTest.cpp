@@ -34,21 +34,9 @@ namespace fs = std::filesystem;
 class LuaCallHostAssetsTest : public LuaHostTest {
 protected:
     LuaCallHostAssetsTest() {
-        bingo::ABManager::ResetStatics();
-        bingo::sdk::SdkServices::ResetStatics();
-        bingo::MidCanvasControl::ResetStatics();
-        bingo::csvMod_Activity::ResetStatics();
-        LuaCallHost::Hooks::ResetStatics();
         LuaCallHost::Install();
-        engine::Device::ResetStatics();
     }
     ~LuaCallHostAssetsTest() override {
-        bingo::ABManager::ResetStatics();
-        bingo::sdk::SdkServices::ResetStatics();
-        bingo::MidCanvasControl::ResetStatics();
-        bingo::csvMod_Activity::ResetStatics();
-        LuaCallHost::Hooks::ResetStatics();
-        engine::Device::ResetStatics();
     }
 
     // A bundle at persistent/<abPath> holding one sprite and texture per name, from 4 x 4 PNGs.

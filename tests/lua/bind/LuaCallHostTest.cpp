@@ -31,16 +31,9 @@ using engine::DateTime;
 class LuaCallHostTest : public LuaTest {
 protected:
     LuaCallHostTest() {
-        bingo::Player::ResetStatics();
-        bingo::AppServices::ResetStatics();
-        LuaCallHost::Hooks::ResetStatics();
         engine::WallClock::SetUtcOffsetMinutes(0);
     }
     ~LuaCallHostTest() override {
-        bingo::AppServices::ResetStatics();
-        bingo::Player::ResetStatics();
-        LuaCallHost::Hooks::ResetStatics();
-        engine::WallClock::ResetStatics();
         csvItemModel_Reset();
     }
     static void csvItemModel_Reset() {

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Prefs.h"
 #include "lua/LuaScripts.h"
+#include "support/lua/LuaBehaviourTestFixture.h"
 #include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "base/Player.h"
@@ -15,27 +16,12 @@
 namespace bingotest {
 namespace {
 
-struct TrackedEvent {
-    std::string name;
-    nlohmann::ordered_json properties;
-};
-
 class LuaScripts : public LuaTest {
 protected:
     LuaScripts() {
-        bingo::BuildSettings::ResetStatics();
         bingo::BuildSettings::SetInt("scriptScrambleByte", 119);
-        bingo::CryptologyHelper::ResetStatics();
-        bingo::Player::ResetStatics();
-        bingo::LuaScriptReport::track = [this](const std::string& e, const nlohmann::ordered_json& p) {
-            events.push_back({e, p});
-        };
+        bingo::sdk::SdkServices::Install(std::make_shared<CapturingProductAnalytics>(events));
         bingo::LuaModuleLoader::Register(env());
-    }
-    ~LuaScripts() override {
-        bingo::LuaScriptReport::ResetStatics();
-        bingo::BuildSettings::ResetStatics();
-        bingo::CryptologyHelper::ResetStatics();
     }
 
     // Writes a script file scrambled as the content build does.
@@ -45,7 +31,7 @@ protected:
         return temp_.Write("persistent/" + relative, std::string(bytes.begin(), bytes.end()));
     }
 
-    std::vector<TrackedEvent> events;
+    std::vector<ReportedEvent> events;
 };
 
 TEST_F(LuaScripts, DotsInAModuleNameStayDots) {

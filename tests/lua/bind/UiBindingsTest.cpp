@@ -19,14 +19,8 @@ namespace {
 class UiBindingsTest : public bingotest::LuaTest {
 protected:
     UiBindingsTest() {
-        bingo::GameManager::ResetStatics();
-        bingo::MidCanvasControl::ResetStatics();
-        bingo::utilAni::ResetStatics();
-        bingo::GlobalHelp::ResetStatics();
     }
     ~UiBindingsTest() override {
-        bingo::GameManager::ResetStatics();
-        bingo::MidCanvasControl::ResetStatics();
     }
     bingo::GameManager* MakeGameManager() {
         auto* go = engine::GameObject::Create("GameManager");

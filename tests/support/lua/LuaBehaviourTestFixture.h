@@ -6,6 +6,8 @@
 
 #include "lua/LuaBehaviourEx.h"
 #include "lua/LuaScripts.h"
+#include "services/sdk/SdkRecorder.h"
+#include "services/sdk/SdkServices.h"
 #include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "net/NetEventHandler.h"
@@ -23,13 +25,24 @@ struct ReportedEvent {
     nlohmann::ordered_json properties;
 };
 
+// The product-analytics service of a test: the recording one that also keeps every tracked event here.
+class CapturingProductAnalytics : public bingo::sdk::RecordingProductAnalytics {
+public:
+    explicit CapturingProductAnalytics(std::vector<ReportedEvent>& events) : events_(events) {}
+    void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override {
+        events_.push_back({eventName, properties});
+        RecordingProductAnalytics::Track(eventName, properties);
+    }
+
+private:
+    std::vector<ReportedEvent>& events_;
+};
+
 class LuaHostTest : public LuaTest {
 protected:
     LuaHostTest() {
         bingo::BuildSettings::SetInt("scriptScrambleByte", 119);
-        bingo::LuaScriptReport::track = [this](const std::string& e, const nlohmann::ordered_json& p) {
-            events.push_back({e, p});
-        };
+        bingo::sdk::SdkServices::Install(std::make_shared<CapturingProductAnalytics>(events));
         bingo::LuaModuleLoader::Register(env());
         Run("trace = {}");
     }
