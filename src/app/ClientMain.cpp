@@ -1,6 +1,8 @@
 // bingo-client's run: applies the command line, registers the scenes, loads "BeforeLoad" and runs the
 // real-time frame loop until a limit or a stop signal, then quits cleanly (OnApplicationQuit).
-#include "ClientMain.h"
+#include "app/ClientMain.h"
+
+#include "app/StartupScene.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,48 +11,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
-#include "net/NetGame.h"
-#include "net/NetLobby.h"
-#include "net/NetSocialContact.h"
-#include "ui/NetToSever.h"
-#include "ui/TopUI.h"
-#include "startup/GameManager.h"
-#include "startup/LoadManager.h"
-#include "startup/TestAudio1.h"
 
 #include <filesystem>
 #include <ostream>
 
 namespace bingo {
-
-namespace {
-
-// The persistent connections and overlays live in the start-up scene like the application object; each keeps
-// itself across scenes, and the copy made on a later visit destroys itself.
-void CreatePersistentServices() {
-    engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
-    engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
-    engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
-    auto* waiting = engine::GameObject::Create("NetToSever");
-    auto* progressBg = engine::GameObject::Create("progressBg", waiting->transform());
-    progressBg->SetActive(false);
-    waiting->AddComponent<NetToSever>()->progressBg = progressBg;
-    TopUI::Create();
-}
-
-}  // namespace
-
-void RegisterClientScenes() {
-    // The start-up scene with the first loading screen. It holds the application object, which survives
-    // every later scene (a copy made on a later visit destroys itself).
-    engine::SceneManager::RegisterScene("BeforeLoad", [] {
-        GameManager::CreateApplicationObject();
-        CreatePersistentServices();
-        TestAudio1::CreateLoadingScreen();
-    });
-    // The load scene: its driver takes the start-up to the login screen.
-    engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
-}
 
 int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto parsed = engine::ParseCommandLine(args);

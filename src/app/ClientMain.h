@@ -10,7 +10,4 @@ namespace bingo {
 // Exit codes: 0 after a clean run or --help, 2 for bad arguments (with a message on err).
 int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The scenes the client starts with; "BeforeLoad" is the first one.
-void RegisterClientScenes();
-
 }  // namespace bingo

@@ -1,5 +1,5 @@
 // bingo-client: starts the engine and runs the frame loop.
-#include "ClientMain.h"
+#include "app/ClientMain.h"
 
 #include <iostream>
 #include <string>

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SafePath.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Canvas.h"
 #include "base/Player.h"
 #include "services/sdk/SdkServices.h"
 #include "net/AppServices.h"
@@ -19,6 +21,19 @@
 #include <filesystem>
 
 namespace bingo {
+
+MidCanvasControl* MidCanvasControl::Create() {
+    auto* canvas = engine::GameObject::CreateWith<engine::RectTransform>("MidCanvas");
+    canvas->SetActive(false);  // wakes with its dim layer in place
+    canvas->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
+    auto* bg = engine::GameObject::CreateWith<engine::RectTransform>("blackBg", canvas->transform());
+    bg->AddComponent<engine::Image>();
+    bg->SetActive(false);
+    auto* mid = canvas->AddComponent<MidCanvasControl>();
+    mid->blackBg = bg;
+    canvas->SetActive(true);
+    return mid;
+}
 
 void MidCanvasControl::Awake() {
     if (Instance && Instance.get() != this) {

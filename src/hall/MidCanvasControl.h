@@ -22,6 +22,12 @@ class MidCanvasControl : public engine::Component {
 public:
     static inline engine::Ref<MidCanvasControl> Instance;
 
+    // The mid canvas as the start-up scene holds it: a canvas object "MidCanvas" above the scenes' canvases
+    // and below the top overlay, with its inactive dim layer "blackBg" (an image). A second one destroys
+    // itself.
+    static MidCanvasControl* Create();
+    static constexpr int kSortingOrder = 500;
+
     engine::Ref<engine::GameObject> blackBg;  // the dim layer; set with the canvas
     engine::Ref<engine::Text> versionText;
     PushModelPtr theFrontModel;

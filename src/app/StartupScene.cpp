@@ -1,0 +1,71 @@
+// The start-up scene: the client's persistent objects and its scenes.
+#include "app/StartupScene.h"
+
+#include "debug/FpsText.h"
+#include "debug/MyDebug.h"
+#include "debug/WriteLog.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "hall/MidCanvasControl.h"
+#include "net/NetGame.h"
+#include "net/NetLobby.h"
+#include "net/NetSocialContact.h"
+#include "services/sdk/MaxAdsManager.h"
+#include "startup/GameManager.h"
+#include "startup/LoadManager.h"
+#include "startup/TestAudio1.h"
+#include "ui/NetToSever.h"
+#include "ui/TopUI.h"
+
+namespace bingo {
+
+namespace {
+
+// The log file writer, the log console and the frame-rate counter, on one object kept for the run. Unlike
+// the singletons they have no instance rule, so a later visit of the scene makes none.
+void CreateDebugTools() {
+    static engine::Ref<engine::GameObject> tools;
+    if (tools) return;
+    auto* root = engine::GameObject::CreateWith<engine::RectTransform>("DebugTools");
+    root->SetActive(false);
+    root->AddComponent<engine::Canvas>()->SetSortingOrder(TopUI::kSortingOrder + 1);
+    root->AddComponent<WriteLog>();
+    root->AddComponent<MyDebug>();
+    auto* fps = engine::GameObject::CreateWith<engine::RectTransform>("FpsText", root->transform());
+    root->AddComponent<FpsText>()->tvfpsinfo = fps->AddComponent<engine::Text>();
+    engine::DontDestroyOnLoad(root);
+    root->SetActive(true);
+    tools = root;
+}
+
+}  // namespace
+
+void BuildStartupScene() {
+    GameManager* app = GameManager::CreateApplicationObject();
+    app->gameObject()->AddComponent<MaxAdsManager>();
+    engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
+    engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
+    engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
+    auto* waiting = engine::GameObject::Create("NetToSever");
+    waiting->SetActive(false);
+    auto* progressBg = engine::GameObject::Create("progressBg", waiting->transform());
+    progressBg->SetActive(false);
+    waiting->AddComponent<NetToSever>()->progressBg = progressBg;
+    waiting->SetActive(true);
+    TopUI::Create();
+    MidCanvasControl::Create();
+    CreateDebugTools();
+    TestAudio1::CreateLoadingScreen();
+}
+
+void RegisterClientScenes() {
+    engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
+    // The load scene: its driver takes the start-up to the login screen.
+    engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
+}
+
+}  // namespace bingo
