@@ -2,18 +2,24 @@
 // real-time frame loop until a limit or a stop signal, then quits cleanly (OnApplicationQuit).
 #include "ClientMain.h"
 
+#include "accounts/Accounts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/RunLoop.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/web/WebRequest.h"
+#include "net/BuildSettings.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/NetToSever.h"
 #include "net/TopUI.h"
+#include "services/sdk/SignInSdks.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
 #include "startup/TestAudio1.h"
@@ -36,6 +42,12 @@ void CreatePersistentServices() {
     progressBg->SetActive(false);
     waiting->AddComponent<NetToSever>()->progressBg = progressBg;
     TopUI::Create();
+    // The one event system, for every scene's canvases.
+    if (!engine::EventSystem::current()) {
+        auto* events = engine::GameObject::Create("EventSystem");
+        events->AddComponent<engine::EventSystem>();
+        engine::DontDestroyOnLoad(events);
+    }
 }
 
 }  // namespace
@@ -50,6 +62,8 @@ void RegisterClientScenes() {
     });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
+    // The hall scene the login hands over to; the hall screens fill it.
+    engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
 }
 
 int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -69,6 +83,23 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dataDir) engine::Application::SetPersistentDataPath(*o.dataDir);
     if (o.shippedDir) engine::Application::SetStreamingAssetsPath(*o.shippedDir);
     engine::Application::SetTargetFrameRate(o.fps);
+    if (o.hostUrl) BuildSettings::SetString("HostUrl", *o.hostUrl);
+    if (o.caFile) {
+        const std::string host = BuildSettings::GetString("HostUrl").value_or(std::string());
+        if (host.rfind("http://", 0) == 0) {
+            err << "bingo-client: --ca-file trusts a CA for https only; the resource server \"" << host
+                << "\" is plain http\n";
+            return 2;
+        }
+        if (!engine::WebRequest::SetExtraCaFile(*o.caFile)) {
+            err << "bingo-client: can't read the CA file \"" << *o.caFile << "\"\n";
+            return 2;
+        }
+    }
+    if (o.signInSample && !sdk::SignInSdks::LoadSampleAccount(*o.signInSample)) {
+        err << "bingo-client: can't use the sign-in sample account \"" << *o.signInSample << "\"\n";
+        return 2;
+    }
     std::error_code ec;
     std::filesystem::create_directories(engine::Application::persistentDataPath(), ec);
     if (ec) {
@@ -86,8 +117,10 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
         listener = engine::SceneManager::AddSceneLoadedListener(
             [&sceneChanged](const engine::Scene&, engine::LoadSceneMode) { sceneChanged = true; });
     }
+    Accounts::Install();
     RegisterClientScenes();
     engine::SceneManager::LoadScene("BeforeLoad");
+    if (!o.taps.empty()) engine::ScheduledTaps::Install(o.taps);
 
     engine::RunLoop::InstallSignalHandlers();
     const auto frames = engine::RunLoop::Run({o.frames, o.seconds}, [&] {

@@ -1,5 +1,6 @@
 // Path, file and folder operations of the application object and its CSV cache.
 #include "startup/GameManager.h"
+#include "startup/LoginHooks.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -170,6 +171,7 @@ void GameManager::DeleteLocalNextVersionImage(int n) {
 }
 
 void GameManager::ResetStatics() {
+    LoginHooks::ResetStatics();
     AllCsvDic.clear();
     Instance = nullptr;
     HostUrl.clear();

@@ -4,6 +4,7 @@
 
 #include "config/csvBigMapModel.h"
 #include "config/csvIpModel.h"
+#include "startup/LoginHooks.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "config/GameSetting.h"
 #include "content/ABManager.h"
@@ -315,6 +316,10 @@ void GameManager::PostRefreshUserInfo() {
 void GameManager::RefreshPlayerInfo() {
     engine::Log::Info("GameManager  RefreshPlayerInfo");
     AppServices::SendOnHall(Package(PackCommand::CS_GetUserInfo));
+}
+
+void GameManager::TouristFaceBookLoginClick() {
+    if (LoginHooks::TouristFaceBookLoginClick) LoginHooks::TouristFaceBookLoginClick();
 }
 
 void GameManager::UserInfoFromServer(const PackagePtr& pack) {
@@ -638,6 +643,7 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .Field("isTestFriendModel", &GameManager::isTestFriendModel)
         .Method("RefreshPlayerInfo", &GameManager::RefreshPlayerInfo)
         .Method("BackToHall", &GameManager::BackToHall)
+        .Method("TouristFaceBookLoginClick", &GameManager::TouristFaceBookLoginClick)
         .Method("LoadGameScene", &GameManager::LoadGameScene)
         .Method("ShowPrefabClick",
                 [](GameManager& gm, int abName, const std::string& path, const std::string& asset) {
