@@ -5,6 +5,7 @@
 
 #include "accounts/AppleLoginBtnControl.h"
 #include "accounts/FacebookSignIn.h"
+#include "accounts/LoginBgCanvasControl.h"
 
 using namespace accountstest;
 
@@ -306,6 +307,42 @@ TEST_F(LoginTest, OldVersionHandlerLoadsTheHall) {
         engine::SceneManager::LoadScene("Empty");
         Step(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The load scene's hand-over replaces its LoginUI stand-in with the content's login view, hidden, and
+// builds the persistent background canvas once; the next pass shows that canvas again.
+TEST_F(LoginTest, TheLoadSceneBuildsTheLoginViewFromTheContent) {
+    LoadManager* lm = LoadManager::CreateLoadScene();
+    EXPECT_EQ(lm->LoginUI->GetComponent<Login>(), nullptr) << "the stand-in";
+    lm->BuildLoginView();
+    ASSERT_NE(lm->LoginUI.get(), nullptr);
+    EXPECT_EQ(lm->LoginUI->name(), "LoginUI");
+    EXPECT_FALSE(lm->LoginUI->activeSelf());
+    EXPECT_NE(lm->LoginUI->GetComponent<Login>(), nullptr);
+    EXPECT_EQ(lm->LoginUI->transform()->parent()->gameObject()->name(), "LoadCanvas");
+    Step(1);
+    ASSERT_NE(LoginBgCanvasControl::Instance.get(), nullptr);
+    EXPECT_EQ(LoginBgCanvasControl::Instance->gameObject()->name(), "LoginBgCanvas");
+
+    lm->LoginUI->SetActive(true);
+    Step(1);
+    EXPECT_TRUE(Shown(kGuest)) << "the guest button's path";
+
+    // Hidden by the scripts in the hall, shown again by the next load scene's first frame.
+    LoginBgCanvasControl::Instance->gameObject()->SetActive(false);
+    engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
+    engine::SceneManager::LoadScene("0Loading");
+    Step(2);
+    EXPECT_TRUE(LoginBgCanvasControl::Instance->gameObject()->activeSelf());
+    engine::GameObject* loadCanvas = engine::GameObject::Find("LoadCanvas");
+    ASSERT_NE(loadCanvas, nullptr);
+    engine::Transform* standIn = loadCanvas->transform()->Find("LoginUI");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->gameObject()->GetComponent<Login>(), nullptr) << "a stand-in again until the hand-over";
 }
 
 }  // namespace
