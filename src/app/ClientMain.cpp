@@ -4,13 +4,17 @@
 
 #include "app/StartupScene.h"
 
+#include "base/BuildSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/RunLoop.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/web/WebRequest.h"
+#include "services/sdk/SignInSdks.h"
 
 #include <filesystem>
 #include <ostream>
@@ -34,6 +38,23 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dataDir) engine::Application::SetPersistentDataPath(*o.dataDir);
     if (o.shippedDir) engine::Application::SetStreamingAssetsPath(*o.shippedDir);
     engine::Application::SetTargetFrameRate(o.fps);
+    if (o.hostUrl) BuildSettings::SetString("HostUrl", *o.hostUrl);
+    if (o.caFile) {
+        const std::string host = BuildSettings::GetString("HostUrl").value_or(std::string());
+        if (host.rfind("http://", 0) == 0) {
+            err << "bingo-client: --ca-file trusts a CA for https only; the resource server \"" << host
+                << "\" is plain http\n";
+            return 2;
+        }
+        if (!engine::WebRequest::SetExtraCaFile(*o.caFile)) {
+            err << "bingo-client: can't read the CA file \"" << *o.caFile << "\"\n";
+            return 2;
+        }
+    }
+    if (o.signInSample && !sdk::SignInSdks::LoadSampleAccount(*o.signInSample)) {
+        err << "bingo-client: can't use the sign-in sample account \"" << *o.signInSample << "\"\n";
+        return 2;
+    }
     std::error_code ec;
     std::filesystem::create_directories(engine::Application::persistentDataPath(), ec);
     if (ec) {
@@ -53,6 +74,7 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     RegisterClientScenes();
     engine::SceneManager::LoadScene("BeforeLoad");
+    if (!o.taps.empty()) engine::ScheduledTaps::Install(o.taps);
 
     engine::RunLoop::InstallSignalHandlers();
     const auto frames = engine::RunLoop::Run({o.frames, o.seconds}, [&] {

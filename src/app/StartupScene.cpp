@@ -1,12 +1,14 @@
 // The start-up scene: the client's persistent objects and its scenes.
 #include "app/StartupScene.h"
 
+#include "accounts/Accounts.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -58,14 +60,24 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    // The one event system, for every scene's canvases.
+    if (!engine::EventSystem::current()) {
+        auto* events = engine::GameObject::Create("EventSystem");
+        events->AddComponent<engine::EventSystem>();
+        engine::DontDestroyOnLoad(events);
+    }
     CreateDebugTools();
     TestAudio1::CreateLoadingScreen();
 }
 
 void RegisterClientScenes() {
+    // The sign-in screens' view-template types and their hooks into the application object.
+    Accounts::Install();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
+    // The hall scene the login hands over to; the hall screens fill it.
+    engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
 }
 
 }  // namespace bingo

@@ -81,6 +81,9 @@ public:
     void Init();
     // Asks the hall server for the user info again (128); the reply arrives as 129.
     void RefreshPlayerInfo();
+    // The Facebook binding of the signed-in guest (settings and friends screens, scripts); the sign-in
+    // screens install its body.
+    void TouristFaceBookLoginClick();
     // Handlers of 129, 135, 169 and 213. 135 and 169 read from the read position as the package arrives
     // (they are the first handlers of their ids). A message whose item count reaches past its body is
     // refused with a logged error and changes nothing.

@@ -4,6 +4,7 @@
 
 #include "config/csvBigMapModel.h"
 #include "config/csvIpModel.h"
+#include "startup/LoginHooks.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "config/GameSetting.h"
 #include "content/ABManager.h"
@@ -324,6 +325,10 @@ void GameManager::PostRefreshUserInfo() {
 void GameManager::RefreshPlayerInfo() {
     engine::Log::Info("GameManager  RefreshPlayerInfo");
     AppServices::SendOnHall(Package(PackCommand::CS_GetUserInfo));
+}
+
+void GameManager::TouristFaceBookLoginClick() {
+    if (LoginHooks::TouristFaceBookLoginClick) LoginHooks::TouristFaceBookLoginClick();
 }
 
 void GameManager::UserInfoFromServer(const PackagePtr& pack) {

@@ -19,6 +19,10 @@
 #include "startup/GameManager.h"
 #include "startup/GameUpdate.h"
 #include "startup/Helper.h"
+#include "startup/LoginHooks.h"
+#include "content/BundleAssets.h"
+#include "engine/assets/ViewTemplate.h"
+#include "engine/input/EventSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +49,7 @@ std::string Number(float value) {
 LoadManager* LoadManager::CreateLoadScene() {
     auto* canvasObj = UiObject("LoadCanvas", nullptr);
     canvasObj->AddComponent<engine::Canvas>();
+    canvasObj->AddComponent<engine::GraphicRaycaster>();  // the login screen's buttons take presses
     auto* screen = UiObject("LoadManager", canvasObj->transform());
     auto* bar = UiObject("LoadImg", screen->transform())->AddComponent<engine::Image>();
     auto* percent = UiObject("PercentText", screen->transform())->AddComponent<engine::Text>();
@@ -54,7 +59,8 @@ LoadManager* LoadManager::CreateLoadScene() {
     auto* smallFill = UiObject("ProgressImage", small->transform())->AddComponent<engine::Image>();
     UiObject("NumText", small->transform())->AddComponent<engine::Text>();
     small->SetActive(false);
-    auto* login = UiObject("LoginUI", canvasObj->transform());
+    // Stands in for the login view until the hand-over builds it from the content (BuildLoginView).
+    auto* login = UiObject(kLoginViewTemplate, canvasObj->transform());
     login->SetActive(false);
 
     auto* manager = screen->AddComponent<LoadManager>();
@@ -93,6 +99,7 @@ void LoadManager::Start() {
     updateStepArr.clear();
     One_updateStepArr.clear();
     updateStepArr.push_back(One_updateStepArr);
+    if (LoginHooks::ShowLoginBackground) LoginHooks::ShowLoginBackground();
     targetPorgressPrecent = 0.1f;
     if (loadImg) loadImg->SetFillAmount(0.1f);
     SetPercentLabel();
@@ -169,6 +176,7 @@ void LoadManager::Update() {
             if (ServerOpenVersion && !VersionLower(LocalVersionFromTxt, *ServerOpenVersion) && !hasPushScene) {
                 hasPushScene = true;
                 IsDecompressionAssetsZip = false;
+                BuildLoginView();
                 if (engine::GameObject* login = LoginUI.get()) login->SetActive(true);
                 ABManager::ClearAll();
                 AddUpdateStepString("LoadManager_Line1631 update() loadQuene.Count:" + std::to_string(loadQuene.size()) +
@@ -202,6 +210,32 @@ void LoadManager::Upload_UpdateStepString() {
         properties["parameter_string_" + std::to_string(n++)] = joined;
     }
     sdk::SdkServices::ProductAnalytics().Track("Upload_UpdateStepString", properties);
+}
+
+void LoadManager::BuildLoginView() {
+    engine::GameObject* placeholder = LoginUI.get();
+    if (!placeholder || loginViewBuilt_) return;
+    loginViewBuilt_ = true;
+    // The persistent background canvas first; a copy made while one lives destroys itself.
+    if (!LoginHooks::ShowLoginBackground) {
+        if (auto bg = BundleAssets::Load<engine::ViewTemplate>(kLoginViewBundle, kLoginBackgroundTemplate)) {
+            if (engine::GameObject* go = engine::Instantiate(bg)) go->SetName(kLoginBackgroundTemplate);
+        }
+    }
+    auto view = BundleAssets::Load<engine::ViewTemplate>(kLoginViewBundle, kLoginViewTemplate);
+    if (!view) {
+        engine::Log::Error(std::string("LoadManager: no login view \"") + kLoginViewTemplate + "\" in " + kLoginViewBundle);
+        return;
+    }
+    engine::Transform* parent = placeholder->transform()->parent();
+    const int index = placeholder->transform()->GetSiblingIndex();
+    engine::DestroyImmediate(placeholder);
+    engine::GameObject* built = engine::Instantiate(view, parent);
+    if (!built) return;
+    built->SetName(kLoginViewTemplate);
+    built->transform()->SetSiblingIndex(index);
+    built->SetActive(false);
+    LoginUI = built;
 }
 
 bool LoadManager::SocialContactNetHasOpen() {

@@ -59,6 +59,10 @@ public:
     bool tmpBool_1 = false;
     int csvRowsCounted = 0;  // rows of the control table with a reader name
 
+    // The login view and the login background canvas: view templates of the content's login bundle.
+    static constexpr const char* kLoginViewBundle = "UI/Login/login.abpack";
+    static constexpr const char* kLoginViewTemplate = "LoginUI";
+    static constexpr const char* kLoginBackgroundTemplate = "LoginBgCanvas";
     static constexpr const char* kControllerScript = "LuaScript/ui/SceneCanvasControl/SceneCanvasControlOfLoad";
     static constexpr float kRetrySeconds = 12.0f;
     // The server's "version.txt" is one short line; anything larger is refused as a failed fetch.
@@ -111,6 +115,10 @@ public:
     engine::Routine InitLoadAB();
     engine::Routine NetFailShowMessage();
     void SecondPassResume();
+    // At the hand-over: replaces the LoginUI stand-in with the login view built from the content (hidden,
+    // at the stand-in's place), and builds the background canvas when none lives. A missing bundle or
+    // template is a logged error and leaves the stand-in.
+    void BuildLoginView();
 
     // The social-contact connection is open (connected socket).
     static bool SocialContactNetHasOpen();
@@ -140,7 +148,8 @@ private:
     // FileName -> Hash of the content list the queue was built from; checked on every download.
     std::map<std::string, std::string> contentHashes_;
     bool serverFileKept_ = false;  // a version check of this visit kept the server file and went on
-    bool afterQueue_ = false;      // the tables or the connections were started once for this visit
+    bool afterQueue_ = false;
+    bool loginViewBuilt_ = false;      // the tables or the connections were started once for this visit
     bool Fail(const std::string& sign, const std::string& file, const std::string& error, int textId);
     // The path of a local folder below the persistent data folder, none when it lies elsewhere.
     static std::optional<std::string> RelativeToData(const std::string& folder);

@@ -27,6 +27,16 @@ std::string CommandLineUsage() {
            "  --seconds S         stop after S seconds\n"
            "  --dump              print the scene tree at each scene change and at exit\n"
            "  --help              show this text\n"
+           "Development options:\n"
+           "  --host-url URL      resource server root (http:// or https://) in place of the build setting\n"
+           "                      \"HostUrl\"; the address table's row still replaces it once it is read\n"
+           "  --ca-file PEM       trust one more CA for https (verification stays on); refused for an\n"
+           "                      http:// resource server\n"
+           "  --tap PATH[@S]      press the object at PATH (\"Root/Child/Button\") through the event system,\n"
+           "                      S seconds after start (default 0) or as soon as it is shown; repeatable,\n"
+           "                      pressed in the order given. The guest sign-in button of the login screen:\n"
+           "                      LoadCanvas/LoginUI/TouristBtn\n"
+           "  --sign-in-sample F  JSON sample account the Facebook and Apple sign-in stand-ins answer with\n"
            "Without --frames or --seconds the client runs until SIGINT or SIGTERM.\n";
 }
 
@@ -93,11 +103,32 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--seconds must be a number above 0, not \"" + v + "\"");
             }
             o.seconds = seconds;
+        } else if (name == "--host-url") {
+            if (!value(v)) return fail("--host-url needs an address");
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                return fail("--host-url must start with http:// or https://, not \"" + v + "\"");
+            }
+            while (v.size() > 1 && v.back() == '/' && v[v.size() - 2] != '/') v.pop_back();
+            o.hostUrl = v;
+        } else if (name == "--ca-file" || name == "--sign-in-sample") {
+            if (!value(v)) return fail(name + " needs a file");
+            if (v.empty()) return fail(name + " needs a file, not an empty text");
+            (name == "--ca-file" ? o.caFile : o.signInSample) = v;
+        } else if (name == "--tap") {
+            if (!value(v)) return fail("--tap needs an object path");
+            std::string why;
+            auto tap = ScheduledTaps::Parse(v, &why);
+            if (!tap) return fail(why);
+            o.taps.push_back(std::move(*tap));
         } else {
             return fail("unknown argument \"" + args[i] + "\"");
         }
     }
     if (o.frames && o.seconds) return fail("--frames and --seconds can't be used together");
+    if (o.caFile && o.hostUrl && o.hostUrl->rfind("http://", 0) == 0) {
+        return fail("--ca-file trusts a CA for https only; the resource server \"" + *o.hostUrl +
+                    "\" is plain http");
+    }
     return result;
 }
 

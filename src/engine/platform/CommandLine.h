@@ -1,7 +1,10 @@
-// The command line of bingo-client: folders, platform identity, frame rate, how long to run, tree dumps.
+// The command line of bingo-client: folders, platform identity, frame rate, how long to run, tree dumps,
+// and the development options (resource server, an extra trusted CA, scheduled taps, a sample account for
+// the sign-in stand-ins).
 // Parsing never exits or prints: a bad argument is an error text for the caller.
 #pragma once
 
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 
 #include <cstdint>
@@ -19,6 +22,10 @@ struct ClientOptions {
     std::optional<std::int64_t> frames;     // --frames N (N >= 1)
     std::optional<double> seconds;          // --seconds S (S > 0)
     bool dump = false;                      // --dump
+    std::optional<std::string> hostUrl;     // --host-url: "http://" or "https://" address
+    std::optional<std::string> caFile;      // --ca-file; refused with an "http://" --host-url
+    std::vector<TapSpec> taps;              // --tap PATH[@SECONDS], repeatable
+    std::optional<std::string> signInSample;  // --sign-in-sample
     bool help = false;                      // --help / -h
 };
 

@@ -86,6 +86,7 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .Field("isTestFriendModel", &GameManager::isTestFriendModel)
         .Method("RefreshPlayerInfo", &GameManager::RefreshPlayerInfo)
         .Method("BackToHall", &GameManager::BackToHall)
+        .Method("TouristFaceBookLoginClick", &GameManager::TouristFaceBookLoginClick)
         .Method("LoadGameScene", &GameManager::LoadGameScene)
         .Method("ShowPrefabClick",
                 [](GameManager& gm, int abName, const std::string& path, const std::string& asset) {

@@ -38,6 +38,20 @@ TEST(CommandLineTest, GoodArguments) {
          }},
         {{"--seconds=2.5"}, [](const engine::ClientOptions& o) { EXPECT_DOUBLE_EQ(*o.seconds, 2.5); }},
         {{"-h"}, [](const engine::ClientOptions& o) { EXPECT_TRUE(o.help); }},
+        {{"--host-url", "https://127.0.0.1:8443/bingo", "--ca-file", "/tmp/ca.pem"},
+         [](const engine::ClientOptions& o) {
+             EXPECT_EQ(*o.hostUrl, "https://127.0.0.1:8443/bingo");
+             EXPECT_EQ(*o.caFile, "/tmp/ca.pem");
+         }},
+        {{"--host-url=http://127.0.0.1:8080/bingo/"},
+         [](const engine::ClientOptions& o) { EXPECT_EQ(*o.hostUrl, "http://127.0.0.1:8080/bingo"); }},
+        {{"--tap", "LoadCanvas/LoginUI/TouristBtn@12.5", "--tap=A/B"}, [](const engine::ClientOptions& o) {
+             ASSERT_EQ(o.taps.size(), 2u);
+             EXPECT_EQ(o.taps[0].path, "LoadCanvas/LoginUI/TouristBtn");
+             EXPECT_DOUBLE_EQ(o.taps[0].seconds, 12.5);
+             EXPECT_EQ(o.taps[1].path, "A/B");
+             EXPECT_DOUBLE_EQ(o.taps[1].seconds, 0);
+         }},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
@@ -68,6 +82,13 @@ TEST(CommandLineTest, BadArgumentsGiveAClearError) {
         {{"--dump=yes"}, "--dump takes no value"},
         {{"--verbose"}, "unknown argument \"--verbose\""},
         {{"stray"}, "unknown argument \"stray\""},
+        {{"--host-url", "http://127.0.0.1:8080", "--ca-file", "ca.pem"}, "is plain http"},
+        {{"--ca-file", "ca.pem", "--host-url", "http://127.0.0.1:8080"}, "is plain http"},
+        {{"--host-url", "ftp://x"}, "must start with http:// or https://"},
+        {{"--ca-file"}, "--ca-file needs a file"},
+        {{"--tap", "@3"}, "needs an object path"},
+        {{"--tap", "A/B@soon"}, "--tap time must be"},
+        {{"--tap", "A/B@-1"}, "--tap time must be"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
@@ -75,6 +96,9 @@ TEST(CommandLineTest, BadArgumentsGiveAClearError) {
         EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
     }
     EXPECT_NE(engine::CommandLineUsage().find("--frames N"), std::string::npos);
+    for (const char* option : {"--host-url URL", "--ca-file PEM", "--tap PATH[@S]"}) {
+        EXPECT_NE(engine::CommandLineUsage().find(option), std::string::npos) << option;
+    }
 }
 
 class QuitRecorder : public engine::Component {
