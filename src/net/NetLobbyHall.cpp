@@ -214,7 +214,7 @@ void NetLobby::HideGuideToDefult() {
     if (Player::hasOverGuide) {
         engine::GameObject* app = AppObject::Current ? AppObject::Current->gameObject() : nullptr;
         if (LobbyServices::SetGuideTarget) LobbyServices::SetGuideTarget(app);
-        else engine::Log::Warning("NetLobby: no tutorial canvas, its spotlight is left as it is");
+        else LobbyServices::Missing("SetGuideTarget", "the tutorial spotlight is left as it is");
     }
     PushLocal(Local(PackCommand::CC_HideGuideToDefult));
 }
@@ -318,7 +318,7 @@ void NetLobby::Command_DailyTaskFinish(const PackagePtr& pack) {
     if (Player::taskCompleted.find(mission) == Player::taskCompleted.end()) {
         if (Player::currentScene == PlayerCurrentScene::PlayerAtHallScene ||
             Player::currentScene == PlayerCurrentScene::PlayerAtReadyScene) {
-            if (LobbyServices::ShowDailyProgressWithDownAnimation) LobbyServices::ShowDailyProgressWithDownAnimation();
+            LobbyServices::Run(LobbyServices::ShowDailyProgressWithDownAnimation, "ShowDailyProgressWithDownAnimation");
             Player::taskCompleted[mission] = finished;
         } else {
             Player::hasDailyTaskToShow = true;
@@ -412,7 +412,7 @@ void NetLobby::TouristFBLoginRet(const PackagePtr& pack) {
             if (LobbyServices::DownloadFBHeadAndUpload) {
                 StartRoutine(LobbyServices::DownloadFBHeadAndUpload(Player::iconFBId));
             } else {
-                engine::Log::Warning("NetLobby: no avatar upload, the Facebook avatar is not fetched");
+                LobbyServices::Missing("DownloadFBHeadAndUpload", "the Facebook avatar is not fetched");
             }
         }
         DeleteStoredAccount();

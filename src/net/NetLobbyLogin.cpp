@@ -373,7 +373,7 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
     if (Player::iconFBId.empty()) Player::iconFBId = engine::Prefs::GetString(kFBIdKey);
     if (Player::head == 0 && !Player::iconFBId.empty()) {
         if (LobbyServices::DownloadFBHeadAndUpload) StartRoutine(LobbyServices::DownloadFBHeadAndUpload(Player::iconFBId));
-        else engine::Log::Warning("NetLobby: no avatar upload, the Facebook avatar is not fetched");
+        else LobbyServices::Missing("DownloadFBHeadAndUpload", "the Facebook avatar is not fetched");
     }
     Player::oldItenNum = -1;
     Player::oldTicketNum = -1;

@@ -20,6 +20,7 @@
 #include "services/sdk/MaxAdsManager.h"
 #include "startup/AppHooks.h"
 #include "startup/GameManager.h"
+#include "startup/LoginHooks.h"
 #include "ui/NetToSever.h"
 #include "ui/TopUI.h"
 #include "ui/UiHooks.h"
@@ -84,6 +85,7 @@ protected:
             {"AppHooks::PopupLayer (mid canvas)", bool(AppHooks::PopupLayer)},
             {"UiHooks::LoadHallScene (application object)", bool(UiHooks::LoadHallScene)},
             {"GameSetting::LoadFont (application object)", bool(GameSetting::LoadFont)},
+            {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
         };

@@ -1,7 +1,7 @@
 // Game connection against a loopback protocol server: the room requests' bodies, the 3 s room refresh,
 // the first open and the reopen request 510, the local message 1002, and no reconnect of its own.
 #include "net/NetGame.h"
-#include "support/net/NetLobbyFixture.h"
+#include "support/net/ConnectionFixture.h"
 
 #include "support/LogCapture.h"
 
@@ -9,26 +9,9 @@ using namespace lobbytest;
 
 namespace {
 
-class NetGameTest : public NetLobbyFixture {
+class NetGameTest : public ConnectionFixture<NetGame, PackCommand::CC_GameNet_Open> {
 protected:
-    NetGameTest() {
-        game = engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
-        Count({PackCommand::CC_GameNet_Open});
-    }
-    ~NetGameTest() override {
-        if (game) game->Destory();
-    }
-
-    void OpenOn(LoopbackServer& server) {
-        game->host = "127.0.0.1";
-        game->port = server.port();
-        game->ConnectionServer();
-        WaitOpens(server, 1);
-    }
-    void WaitOpens(LoopbackServer& server, std::size_t n) {
-        ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_GameNet_Open) >= n; }));
-        ASSERT_TRUE(server.WaitForConnections(n));
-    }
+    NetGameTest() : ConnectionFixture("NetGame") {}
 
     // Steps frames and notes the frame numbers at which a refresh request went out.
     std::vector<int> StepCountingRefreshes(int frames) {
@@ -41,7 +24,7 @@ protected:
         return at;
     }
 
-    NetGame* game = nullptr;
+    NetGame*& game = conn;
 };
 
 }  // namespace

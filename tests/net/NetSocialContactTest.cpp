@@ -1,7 +1,7 @@
 // Social-contact connection against loopback protocol servers: the first open, the login with the hall
 // login reply and on every reopen, a login asked for before the connection is open, the 10 s heartbeat,
 // the reconnect after failed sends and the single instance.
-#include "support/net/NetLobbyFixture.h"
+#include "support/net/ConnectionFixture.h"
 #include "base/AppState.h"
 #include "config/CsvMgr.h"
 #include "net/NetSocialContact.h"
@@ -12,27 +12,9 @@ using namespace lobbytest;
 
 namespace {
 
-class NetSocialContactTest : public NetLobbyFixture {
+class NetSocialContactTest : public ConnectionFixture<NetSocialContact, PackCommand::CC_SocialContactNet_Open> {
 protected:
-    NetSocialContactTest() {
-        net = engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
-        Count({PackCommand::CC_SocialContactNet_Open});
-    }
-    ~NetSocialContactTest() override {
-        if (net) net->Destory();
-    }
-
-    void OpenOn(LoopbackServer& server) {
-        net->host = "127.0.0.1";
-        net->port = server.port();
-        net->ConnectionServer();
-        WaitOpens(server, 1);
-    }
-    // Waits for the connection's n-th open message and the server's n-th accept.
-    void WaitOpens(LoopbackServer& server, std::size_t n) {
-        ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_SocialContactNet_Open) >= n; }));
-        ASSERT_TRUE(server.WaitForConnections(n));
-    }
+    NetSocialContactTest() : ConnectionFixture("NetSocialContact") {}
 
     static Package Login(std::int64_t id) {
         Package p(PackCommand::CS_LogInSocialContact);
@@ -53,7 +35,7 @@ protected:
         return at;
     }
 
-    NetSocialContact* net = nullptr;
+    NetSocialContact*& net = conn;
 };
 
 }  // namespace
