@@ -19,9 +19,7 @@ run_suite() {  # <build dir> <sanitizers> [ctest label and its test target]
     -DBINGO_BUILD_BENCH="$bench" >/dev/null
   cmake --build "$dir" -j "$jobs" "${target[@]}"
   echo "== test $dir"
-  # A test that fails is run again (up to three tries in all): a few loopback tests re-listen on a port
-  # that another test process may take for a moment under full parallel load.
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --repeat until-pass:3 ${label:+-L "$label"})
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" ${label:+-L "$label"})
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -118,7 +118,7 @@ TEST_F(LanguageTest, AnAbsentIdIsEmptyAndLoggedOnlyInEditMode) {
         bingo::AppState::IsEidtModel = edit;
         testsupport::LogCapture log(true);
         EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(404), "");
-        EXPECT_EQ(log.Contains("404"), edit);
+        EXPECT_EQ(log.Contains("textId :404 "), edit);
     }
 }
 

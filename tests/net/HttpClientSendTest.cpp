@@ -10,6 +10,7 @@
 #include "net/AppServices.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
+#include "support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -18,12 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,8 +45,10 @@ public:
         server_.Post("/upload", [record](const httplib::Request& q, httplib::Response& r) { record(q, r, 200); });
         server_.Post("/broken", [record](const httplib::Request& q, httplib::Response& r) { record(q, r, 500); });
         port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw std::runtime_error("upload server could not bind");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // stop() does nothing before the server runs, so the destructor's join needs it running first.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~UploadServer() {
         server_.stop();
@@ -68,19 +67,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
 };
-
-// A loopback port with nothing listening: bound, noted and closed again.
-int UnusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class HttpClientSendTest : public testsupport::EngineFixture {
 protected:
@@ -182,14 +168,15 @@ TEST_F(HttpClientSendTest, AMissingFileSendsNothingAndQueues5019AtOnce) {
 }
 
 TEST_F(HttpClientSendTest, FailuresWithoutAResponseQueue5019AndNeverComplete) {
-    const int deadPort = UnusedPort();
+    const testsupport::RefusingPort deadPort;
+    ASSERT_TRUE(deadPort.ok());
     struct Case {
         const char* what;
         std::string url;
         std::string fileName;
     };
     const Case cases[] = {
-        {"unreachable server", "http://127.0.0.1:" + std::to_string(deadPort) + "/upload", "a.png"},
+        {"unreachable server", "http://127.0.0.1:" + std::to_string(deadPort.port()) + "/upload", "a.png"},
         {"no address in the table", "", "a.png"},
         {"a local-file address", "file://" + temp_.str() + "/target", "a.png"},
         {"a name that would split the header", server.Url("/upload"), "a.png\r\nX-Evil: 1"},

@@ -2,6 +2,8 @@
 // receive blocked on another thread.
 #include "engine/net/TcpSocket.h"
 
+#include "support/RefusingPort.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -83,11 +85,9 @@ TEST(TcpSocketTest, ConnectsSendsAndReceivesOverIPv4AndIPv6) {
 }
 
 TEST(TcpSocketTest, RefusedConnectAndBadArgumentsFailWithText) {
-    int port;
-    {
-        Listener l(AF_INET);
-        port = l.port;
-    }
+    const testsupport::RefusingPort refusing;
+    ASSERT_TRUE(refusing.ok());
+    const int port = refusing.port();
     TcpSocket s;
     std::string error;
     EXPECT_FALSE(s.Connect("127.0.0.1", port, 2000, &error));

@@ -26,16 +26,16 @@ struct LoopbackServer::Connection {
 LoopbackServer::LoopbackServer(Listen listen) : listen_(listen) {
     if (pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::runtime_error("LoopbackServer: pipe failed");
     // Both families on one port: retry with fresh ports when the second bind collides.
-    for (int attempt = 0; attempt < 20 && !Bind(); ++attempt) port_ = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Bind()) break;
+    }
     if (listeners_.empty()) throw std::runtime_error("LoopbackServer: can't listen");
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
-    const char b = 1;
-    if (write(wakePipe_[1], &b, 1) < 0) {
-    }
+    Wake();
     if (acceptThread_.joinable()) acceptThread_.join();
     for (int fd : listeners_) close(fd);
     CloseConnections();
@@ -52,49 +52,72 @@ LoopbackServer::~LoopbackServer() {
     close(wakePipe_[1]);
 }
 
+namespace {
+
+// A stream socket with SO_REUSEADDR bound to port on the loopback address of af (IPv6 only on ::1); -1 on
+// failure. SO_REUSEADDR lets a listener listen again while connections it accepted are still open.
+int BoundSocket(int af, int port) {
+    const int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_storage ss{};
+    socklen_t len;
+    if (af == AF_INET) {
+        auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(static_cast<uint16_t>(port));
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        len = sizeof(sockaddr_in);
+    } else {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(static_cast<uint16_t>(port));
+        a->sin6_addr = in6addr_loopback;
+        len = sizeof(sockaddr_in6);
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int PortOf(int fd) {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return 0;
+    return ntohs(ss.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&ss)->sin_port
+                                         : reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
+}
+
+}  // namespace
+
 bool LoopbackServer::Bind() {
-    for (int fd : listeners_) close(fd);
-    listeners_.clear();
-    auto listenOn = [this](int af) {
-        const int fd = socket(af, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_storage ss{};
-        socklen_t len;
-        if (af == AF_INET) {
-            auto* a = reinterpret_cast<sockaddr_in*>(&ss);
-            a->sin_family = AF_INET;
-            a->sin_port = htons(static_cast<uint16_t>(port_));
-            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            len = sizeof(sockaddr_in);
-        } else {
-            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-            auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
-            a->sin6_family = AF_INET6;
-            a->sin6_port = htons(static_cast<uint16_t>(port_));
-            a->sin6_addr = in6addr_loopback;
-            len = sizeof(sockaddr_in6);
-        }
-        if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || listen(fd, 64) != 0) {
-            close(fd);
-            return false;
-        }
-        if (port_ == 0) {
-            socklen_t l = sizeof ss;
-            getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &l);
-            port_ = ntohs(af == AF_INET ? reinterpret_cast<sockaddr_in*>(&ss)->sin_port
-                                        : reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
-        }
-        listeners_.push_back(fd);
-        return true;
+    const int firstFamily = listen_ == Listen::IPv4 ? AF_INET : AF_INET6;
+    // The kernel picks the port for a probe socket; the listeners then bind that port by number, because a
+    // socket bound to port 0 gives its port back when it stops listening, and one bound by number keeps it.
+    const int probe = BoundSocket(firstFamily, 0);
+    if (probe < 0) return false;
+    const int port = PortOf(probe);
+    std::vector<int> fds;
+    auto add = [&](int af) {
+        const int fd = port > 0 ? BoundSocket(af, port) : -1;
+        if (fd >= 0) fds.push_back(fd);
+        return fd >= 0;
     };
-    if (listen_ != Listen::IPv4 && !listenOn(AF_INET6)) return false;
-    if (listen_ != Listen::IPv6 && !listenOn(AF_INET)) {
-        for (int fd : listeners_) close(fd);
-        listeners_.clear();
+    bool ok = true;
+    if (listen_ != Listen::IPv4) ok = add(AF_INET6);
+    if (ok && listen_ != Listen::IPv6) ok = add(AF_INET);
+    close(probe);
+    for (int fd : fds) ok = ok && listen(fd, 64) == 0;
+    if (!ok) {
+        for (int fd : fds) close(fd);
         return false;
     }
+    port_ = port;
+    listeners_ = std::move(fds);
     return true;
 }
 
@@ -104,7 +127,9 @@ void LoopbackServer::AcceptLoop() {
         fds.push_back({wakePipe_[0], POLLIN, 0});
         {
             std::lock_guard lock(mutex_);
-            for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+            if (!refusing_) {
+                for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+            }
         }
         const int rc = poll(fds.data(), fds.size(), 50);
         if (rc <= 0) continue;
@@ -253,19 +278,32 @@ void LoopbackServer::CloseConnections() {
     }
 }
 
+// The listeners are never closed before the destructor: the accept thread may be in poll() on them, and a
+// socket closed under a poll lives on, listening and holding the port, until that poll returns. shutdown()
+// acts on the socket itself: it stops listening at once (a connect is refused, a queued one reset) and
+// leaves it bound, so no other socket takes the port; listen() on it resumes.
 void LoopbackServer::Refuse() {
     std::lock_guard lock(mutex_);
-    for (int fd : listeners_) close(fd);
-    listeners_.clear();
+    if (refusing_) return;
+    refusing_ = true;
+    for (int fd : listeners_) shutdown(fd, SHUT_RD);
+    Wake();
 }
 
 bool LoopbackServer::Resume() {
     std::lock_guard lock(mutex_);
-    const bool ok = Bind();
+    if (!refusing_) return true;
+    bool ok = true;
+    for (int fd : listeners_) ok = listen(fd, 64) == 0 && ok;
+    refusing_ = !ok;
+    Wake();
+    return ok;
+}
+
+void LoopbackServer::Wake() {
     const char b = 1;
     if (write(wakePipe_[1], &b, 1) < 0) {
     }
-    return ok;
 }
 
 std::vector<bingo::PackagePtr> LoopbackServer::Received() const {

@@ -51,7 +51,8 @@ public:
 
     // Closes every accepted connection (the client sees the peer close).
     void CloseConnections();
-    // Stops listening: new connects are refused. Resume listens again on the same port.
+    // Stops listening: new connects are refused (and any not yet accepted are reset). The port stays bound
+    // to this server meanwhile, so no other socket can take it; Resume listens again on it. Any thread.
     void Refuse();
     bool Resume();
 
@@ -69,6 +70,7 @@ public:
 private:
     struct Connection;
     bool Bind();
+    void Wake();  // makes the accept thread poll the listeners anew
     void AcceptLoop();
     void ReadLoop(std::shared_ptr<Connection> c);
     std::shared_ptr<Connection> Find(int connection) const;
@@ -76,7 +78,8 @@ private:
 
     Listen listen_;
     int port_ = 0;
-    std::vector<int> listeners_;
+    std::vector<int> listeners_;  // bound from construction to destruction, listening unless refusing_
+    bool refusing_ = false;       // under mutex_
     int wakePipe_[2] = {-1, -1};
     std::thread acceptThread_;
     std::atomic<bool> stopping_{false};

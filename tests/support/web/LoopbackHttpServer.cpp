@@ -80,10 +80,19 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
                         "text/plain");
     });
 
-    port_ = s.bind_to_any_port("127.0.0.1");
+    // The server listens on 127.0.0.1 only; ::1 on the same port is held by a socket that refuses, so that a
+    // "localhost" address, tried on ::1 first, can never reach another test's server there.
+    for (int attempt = 0; attempt < 20 && port_ <= 0; ++attempt) {
+        auto guard = std::make_unique<RefusingPort>(AF_INET6);
+        if (guard->ok() && s.bind_to_port("127.0.0.1", guard->port())) {
+            port_ = guard->port();
+            ipv6Guard_ = std::move(guard);
+        }
+    }
     if (port_ <= 0) throw std::runtime_error("test server could not bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // stop() does nothing before the server runs, so the destructor's join needs it running first.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {

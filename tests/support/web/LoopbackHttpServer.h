@@ -2,6 +2,8 @@
 // answers fixed error statuses, stalls, drops mid-body, streams large bodies and echoes requests.
 #pragma once
 
+#include "support/RefusingPort.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -43,6 +45,7 @@ public:
 
 private:
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<RefusingPort> ipv6Guard_;
     std::thread thread_;
     int port_ = 0;
     bool tls_ = false;
