@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/web/WebRequest.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
@@ -69,6 +70,11 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dataDir) engine::Application::SetPersistentDataPath(*o.dataDir);
     if (o.shippedDir) engine::Application::SetStreamingAssetsPath(*o.shippedDir);
     engine::Application::SetTargetFrameRate(o.fps);
+    if (o.caFile && !engine::WebRequest::SetExtraCaFile(*o.caFile)) {
+        err << "bingo-client: can't read the CA file \"" << *o.caFile << "\"\n";
+        return 2;
+    }
+    if (o.hostUrl) GameManager::HostUrl = *o.hostUrl;
     std::error_code ec;
     std::filesystem::create_directories(engine::Application::persistentDataPath(), ec);
     if (ec) {

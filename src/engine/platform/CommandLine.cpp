@@ -26,6 +26,8 @@ std::string CommandLineUsage() {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds\n"
            "  --dump              print the scene tree at each scene change and at exit\n"
+           "  --host-url URL      resource server address in place of the build setting (development)\n"
+           "  --ca-file PEM       trust one more CA for https; verification stays on (development)\n"
            "  --help              show this text\n"
            "Without --frames or --seconds the client runs until SIGINT or SIGTERM.\n";
 }
@@ -68,6 +70,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return fail(name + " needs a folder");
             if (v.empty()) return fail(name + " needs a folder, not an empty text");
             (name == "--data-dir" ? o.dataDir : o.shippedDir) = v;
+        } else if (name == "--host-url") {
+            if (!value(v) || v.empty()) return fail("--host-url needs an address");
+            if (v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0) {
+                return fail("--host-url must start with https:// or http://, not \"" + v + "\"");
+            }
+            o.hostUrl = v;
+        } else if (name == "--ca-file") {
+            if (!value(v) || v.empty()) return fail("--ca-file needs a PEM file");
+            o.caFile = v;
         } else if (name == "--platform") {
             if (!value(v)) return fail("--platform needs a name");
             RuntimePlatform p{};
@@ -98,6 +109,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.frames && o.seconds) return fail("--frames and --seconds can't be used together");
+    if (o.caFile && o.hostUrl && o.hostUrl->rfind("http://", 0) == 0) {
+        return fail("--ca-file is for https; the --host-url \"" + *o.hostUrl + "\" is plain http");
+    }
     return result;
 }
 

@@ -19,6 +19,8 @@ struct ClientOptions {
     std::optional<std::int64_t> frames;     // --frames N (N >= 1)
     std::optional<double> seconds;          // --seconds S (S > 0)
     bool dump = false;                      // --dump
+    std::optional<std::string> hostUrl;     // --host-url URL (http:// or https://)
+    std::optional<std::string> caFile;      // --ca-file PEM (refused with a plain-http --host-url)
     bool help = false;                      // --help / -h
 };
 
