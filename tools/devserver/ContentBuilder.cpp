@@ -312,6 +312,11 @@ void ContentBuilder::WriteShipped(const std::string& shippedDir, const std::stri
               Csv({"CSVModel,CSVReadMethodName,TableName", "csvIpModel,ReadFromCSV,Mod_Ip.csv"}));
     WriteFile(stage / "config/AllVersion.csv", Csv({"FileName,ABManifestName,Version,IsNecessaryWithAPK,Hash"}));
     WriteFile(stage / "FloatSystem.json", "[]");
+    // The language list and texts, so the loading screens have their texts before the first update.
+    for (const char* table : {"config/Mod_Language.csv", "config/quorvale_language_english.csv"}) {
+        const fs::path source = fs::path(content_) / "v1" / table;
+        if (fs::is_regular_file(source)) WriteFile(stage / table, ReadFile(source));
+    }
     const fs::path zipTmp = dir / "assets.zip.tmp";
     if (!bingo::MyIO::Zip::CompressionDirectory(stage.string(), "", zipTmp.string(), 6, {stage.string()})) {
         throw std::runtime_error("the shipped assets.zip could not be written");
