@@ -1,7 +1,7 @@
 // Loopback protocol server: one accept thread, one reader thread per connection.
 #include "support/net/LoopbackServer.h"
 
-#include "net/CryptologyHelper.h"
+#include "devserver/FrameCutter.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -159,30 +159,13 @@ void LoopbackServer::AcceptLoop() {
 }
 
 void LoopbackServer::ReadLoop(std::shared_ptr<Connection> c) {
-    std::vector<std::uint8_t> cache;
+    devserver::FrameCutter cutter;
     std::uint8_t buf[65536];
     while (true) {
         const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        cache.insert(cache.end(), buf, buf + n);
-        std::size_t at = 0;
-        while (cache.size() - at >= 4) {
-            const std::uint32_t head = std::uint32_t(cache[at]) | (std::uint32_t(cache[at + 1]) << 8) |
-                                       (std::uint32_t(cache[at + 2]) << 16) | (std::uint32_t(cache[at + 3]) << 24);
-            const std::size_t body = head & bingo::Package::kLengthMask;
-            if ((head >> 22) != 163 || body < 4) {
-                std::lock_guard lock(mutex_);
-                ++badFrames_;
-                at = cache.size();
-                break;
-            }
-            if (cache.size() - at < 4 + body) break;
-            std::vector<std::uint8_t> frame(cache.begin() + static_cast<std::ptrdiff_t>(at),
-                                            cache.begin() + static_cast<std::ptrdiff_t>(at + 4 + body));
-            at += 4 + body;
-            bingo::CryptologyHelper::DecryptByteArr(frame);
-            auto p = std::make_shared<bingo::Package>(frame, static_cast<int>(frame.size()));
+        const bool good = cutter.Feed(buf, static_cast<std::size_t>(n), [&](bingo::PackagePtr p) {
             OnPackage fn;
             {
                 std::lock_guard lock(mutex_);
@@ -194,8 +177,11 @@ void LoopbackServer::ReadLoop(std::shared_ptr<Connection> c) {
                 if (echoHeartbeats_ && p->Id() == 4) Send(c->index, bingo::Package(bingo::PackCommand::SC_Heart));
                 if (fn) fn(c->index, *p);
             }
+        });
+        if (!good) {
+            std::lock_guard lock(mutex_);
+            ++badFrames_;
         }
-        cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(at));
     }
     {
         std::lock_guard lock(mutex_);
@@ -234,9 +220,7 @@ bool LoopbackServer::Write(const std::shared_ptr<Connection>& c, const std::uint
 }
 
 std::vector<std::uint8_t> LoopbackServer::FrameOf(const bingo::Package& package) {
-    auto frame = package.GetBuffer();
-    bingo::CryptologyHelper::EncryptByteArr(frame);
-    return frame;
+    return devserver::FrameCutter::FrameOf(package);
 }
 
 bool LoopbackServer::Send(int connection, const bingo::Package& package) {

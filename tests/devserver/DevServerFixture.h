@@ -1,0 +1,124 @@
+// A fixture that runs the development server in this process and the client's start-up against it: the
+// client's own scenes from "BeforeLoad", its data folder kept across restarts of the "application".
+#pragma once
+
+#include "app/StartupScene.h"
+#include "devserver/DevServer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
+#include "base/BuildSettings.h"
+#include "config/csvAllVersionModel.h"
+#include "config/csvIpModel.h"
+#include "content/FloatSystemControl.h"
+#include "content/LoadAssetBundle2.h"
+#include "content/LoadAssetBundle3.h"
+#include "content/ReadTableHandle.h"
+#include "lua/LuaBehaviourEx.h"
+#include "lua/LuaEnv.h"
+#include "net/HttpClientSend.h"
+#include "net/LoadJsonManager.h"
+#include "net/LobbyServices.h"
+#include "net/MessageDispatcher.h"
+#include "net/NetGame.h"
+#include "net/NetLobby.h"
+#include "net/NetSocialContact.h"
+#include "ui/NetToSever.h"
+#include "ui/TopUI.h"
+#include "support/startup/AppFixture.h"
+#include "startup/LoadManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace devtest {
+
+class DevServerFixture : public apptest::AppFixture {
+protected:
+    DevServerFixture() {
+        bingo::BuildSettings::Load(std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json");
+        devserver::DevServerOptions o;
+        o.stateDir = (temp_.path() / "devserver").string();
+        o.contentDir = std::string(BINGO_SOURCE_DIR) + "/tools/devserver/content";
+        o.buildSettingsFile = std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json";
+        server_ = std::make_unique<devserver::DevServer>(o);
+        // The client ships the server's first-start copy.
+        for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
+            std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    ~DevServerFixture() override {
+        StopClient();
+        server_.reset();
+    }
+
+    // The application started: its scenes from "BeforeLoad", trusting the server's CA.
+    void StartClient() {
+        engine::Application::SetPersistentDataPath(persistentDir());
+        engine::Application::SetStreamingAssetsPath(shippedDir());
+        engine::WebRequest::SetExtraCaFile(server_->caFile());
+        lm_ = nullptr;
+        bingo::RegisterClientScenes();
+        engine::SceneManager::LoadScene("BeforeLoad");
+    }
+    // The application ended: a new process keeps only the files and the settings store.
+    void StopClient() { engine::Engine::ResetStatics(); }
+    void RestartClient() {
+        StopClient();
+        StartClient();
+    }
+
+    bingo::LoadManager* Manager() {
+        if (!lm_) {
+            if (auto* go = engine::GameObject::Find("LoadCanvas/LoadManager")) lm_ = go->GetComponent<bingo::LoadManager>();
+        }
+        return lm_.get();
+    }
+    // Steps real-time-paced frames until done() or 60 s of wall time.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step(1);
+            Manager();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool RunToHandOver() {
+        return RunUntil([&] { return lm_ && lm_->hasPushScene; });
+    }
+    std::string Status() const {
+        return bingo::GameManager::Instance ? bingo::GameManager::Instance->loadShowTips : std::string("(no app)");
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string P(const std::string& rel) const { return persistentDir() + "/" + rel; }
+
+    // Served paths without the server's version folder prefix ("2.0.1/android/").
+    std::vector<std::string> Downloads() const {
+        std::vector<std::string> out;
+        for (const auto& p : server_->resource().Served()) {
+            const auto a = p.find("/android/");
+            out.push_back(a == std::string::npos ? p : p.substr(a + 9));
+        }
+        return out;
+    }
+
+    std::unique_ptr<devserver::DevServer> server_;
+    engine::Ref<bingo::LoadManager> lm_;
+};
+
+}  // namespace devtest

@@ -1,0 +1,353 @@
+// The hall, social-contact and game servers: request decoding for the log, the replies, the sample player.
+#include "devserver/Servers.h"
+
+#include "net/PackCommand.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace devserver {
+
+using bingo::Package;
+using bingo::PackCommand;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kSecret = "***";
+
+std::int32_t Id(PackCommand c) { return static_cast<std::int32_t>(c); }
+
+// --- The sample player's fields, each with its wire kind.
+
+const nlohmann::json& Field(const SamplePlayer& p, const char* key) {
+    static const nlohmann::json null;
+    const auto it = p.fields.find(key);
+    return it == p.fields.end() ? null : *it;
+}
+template <class T>
+T Number(const SamplePlayer& p, const char* key) {
+    const auto& v = Field(p, key);
+    return v.is_null() ? T{} : v.get<T>();
+}
+std::string Text(const SamplePlayer& p, const char* key) {
+    const auto& v = Field(p, key);
+    return v.is_null() ? std::string() : v.get<std::string>();
+}
+
+// The format's one little-endian field: an IEEE-754 double in 8 bytes.
+void WriteDouble(Package& pack, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    pack.m_Buffer.WriteBuffer(std::span<const std::uint8_t>(bytes, 8));
+}
+
+}  // namespace
+
+SamplePlayer SamplePlayer::FromJson(const nlohmann::json& fields) {
+    if (!fields.is_object()) throw std::runtime_error("the sample player is not a JSON object");
+    SamplePlayer p;
+    p.fields = fields;
+    // Read every field once so that a wrong type shows at start, not at the first login.
+    Package probe(PackCommand::SC_Login_Ret);
+    Json ignored;
+    try {
+        WriteUserInfo(probe, p, 0, ignored);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("the sample player has a bad field: ") + e.what());
+    }
+    return p;
+}
+
+SamplePlayer SamplePlayer::FromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("can't read the sample player " + path);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) throw std::runtime_error(path + " is not JSON");
+    return FromJson(doc);
+}
+
+void WriteUserInfo(Package& pack, const SamplePlayer& p, std::int16_t loginKind, Json& logged) {
+    const auto uid = Number<std::int64_t>(p, "uid");
+    const auto name = Text(p, "name");
+    pack.Write(uid);
+    pack.Write(name);
+    pack.Write(Number<std::int16_t>(p, "level"));
+    pack.Write(Number<std::int32_t>(p, "exp"));
+    pack.Write(Number<std::int16_t>(p, "vipLevel"));
+    pack.Write(Number<std::int32_t>(p, "vipPoint"));
+    pack.Write(Number<std::int32_t>(p, "tickets"));
+    pack.Write(Number<std::int32_t>(p, "signSeconds"));
+    pack.Write(Number<std::uint16_t>(p, "passNumber"));
+    const auto& items = Field(p, "items");
+    const std::size_t itemCount = items.is_array() ? items.size() : 0;
+    if (itemCount > 2000) throw std::runtime_error("more items than a message holds");
+    pack.Write(static_cast<std::uint16_t>(itemCount));
+    Json loggedItems = Json::array();
+    for (std::size_t i = 0; i < itemCount; ++i) {
+        const auto id = items[i].at(0).get<std::int16_t>();
+        const auto amount = items[i].at(1).get<std::int16_t>();
+        pack.Write(id);
+        pack.Write(amount);
+        loggedItems.push_back({id, amount});
+    }
+    pack.Write(Number<std::int32_t>(p, "head"));
+    pack.Write(Number<std::int32_t>(p, "iconId"));
+    pack.Write(Number<std::int32_t>(p, "clubId"));
+    pack.Write(Text(p, "fristLoginTime"));
+    pack.Write(Number<std::uint8_t>(p, "noviceGift"));
+    pack.Write(Number<std::int32_t>(p, "dailyAwardSeconds"));
+    pack.Write(Text(p, "lobbyHost"));
+    pack.Write(Number<std::uint16_t>(p, "lobbyPort"));
+    const auto& consumption = Field(p, "consumption");
+    const bool hasConsumption = consumption.is_object();
+    pack.Write(static_cast<std::uint8_t>(hasConsumption ? 1 : 0));
+    Json loggedConsumption;
+    if (hasConsumption) {
+        SamplePlayer c{consumption};
+        for (const char* key : {"loginIntervalEarlyWarning", "warningOfConsumptionInterval", "consumptionAmountGrade",
+                                "consumptionFrequencyGrade", "worth"}) {
+            pack.Write(Number<std::int16_t>(c, key));
+            loggedConsumption[key] = Number<std::int16_t>(c, key);
+        }
+        WriteDouble(pack, Number<double>(c, "lastConsumePrice"));
+        loggedConsumption["lastConsumePrice"] = Number<double>(c, "lastConsumePrice");
+        const auto& actives = Field(c, "actives");
+        const std::size_t n = actives.is_array() ? actives.size() : 0;
+        if (n > 1000) throw std::runtime_error("more activities than a message holds");
+        pack.Write(static_cast<std::int16_t>(n));
+        loggedConsumption["actives"] = Json::array();
+        for (std::size_t i = 0; i < n; ++i) {
+            SamplePlayer a{actives[i]};
+            for (const char* key : {"value", "activityId", "minutes"}) pack.Write(Number<std::int16_t>(a, key));
+            loggedConsumption["actives"].push_back(Json::parse(actives[i].dump()));
+        }
+    }
+    WriteDouble(pack, Number<double>(p, "totalRecharge"));
+    pack.Write(Number<std::int16_t>(p, "holidayId"));
+    pack.Write(Text(p, "gift"));
+    pack.Write(Number<std::uint8_t>(p, "isNewUser"));
+    pack.Write(Text(p, "chatName"));
+    pack.Write(Text(p, "chatPwd"));
+    pack.Write(loginKind);
+
+    logged = Json::object();
+    for (const char* key : {"uid", "name", "level", "exp", "vipLevel", "vipPoint", "tickets", "signSeconds",
+                            "passNumber"}) {
+        logged[key] = Field(p, key).is_null() ? Json(0) : Json(Field(p, key));
+    }
+    logged["name"] = name;
+    logged["items"] = loggedItems;
+    for (const char* key : {"head", "iconId", "clubId", "fristLoginTime", "noviceGift", "dailyAwardSeconds",
+                            "lobbyHost", "lobbyPort"}) {
+        logged[key] = Field(p, key).is_null() ? Json(0) : Json(Field(p, key));
+    }
+    logged["consumption"] = hasConsumption ? loggedConsumption : Json(0);
+    for (const char* key : {"totalRecharge", "holidayId", "gift", "isNewUser", "chatName"}) {
+        logged[key] = Field(p, key).is_null() ? Json(0) : Json(Field(p, key));
+    }
+    logged["chatPwd"] = kSecret;
+    logged["loginKind"] = loginKind;
+}
+
+// --- Decoding of requests for the log.
+
+Json DecodeHallRequest(Package& p) {
+    switch (static_cast<PackCommand>(p.Id())) {
+        case PackCommand::SC_Heart:
+        case PackCommand::CS_GetUserInfo:
+        case PackCommand::CS_GetChangleProgress:
+        case PackCommand::CS_RankInfo_Ret:
+        case PackCommand::CS_GetAdsSource:
+            return Json::object();
+        case PackCommand::CS_TestEdit:
+            return {{"expNum", p.ReadInt()}, {"ticketNum", p.ReadInt()}, {"itemId", p.ReadInt()},
+                    {"itemNum", p.ReadInt()}};
+        case PackCommand::CS_Login: {
+            Json f;
+            const std::int32_t kind = p.ReadInt();
+            f["kind"] = kind;
+            if (kind == 1) {
+                f["accountId"] = p.ReadString();
+                f["name"] = p.ReadString();
+            } else {
+                const std::string account = p.ReadString();
+                f["account"] = account.empty() ? "" : kSecret;  // the guest account is a credential
+            }
+            f["platform"] = p.ReadString();
+            return f;
+        }
+        case PackCommand::CS_SubmitDataForJieSuan: {
+            Json f;
+            f["gameId"] = p.ReadInt();
+            Json shorts = Json::array();
+            for (int i = 0; i < 5; ++i) shorts.push_back(p.ReadShort());
+            f["values"] = shorts;
+            f["a"] = p.ReadInt();
+            f["b"] = p.ReadInt();
+            return f;
+        }
+        case PackCommand::CS_UserChooseCard:
+            return {{"gameid", p.ReadInt()}, {"cardNum", p.ReadInt()}, {"hardLevelId", p.ReadInt()}};
+        case PackCommand::CS_UserCompensate:
+            return {{"ticketNum", p.ReadInt()}};
+        case PackCommand::CS_TouristFBLogin:
+            return {{"accountId", p.ReadString()}, {"name", p.ReadString()}, {"type", p.ReadInt()}};
+        case PackCommand::CS_GetHalloweenProgress:
+            return {{"HalloweenId", p.ReadInt()}};
+        case PackCommand::CS_SendFireBaseTokenToServer:
+            p.ReadString();
+            return {{"token", kSecret}};
+        case PackCommand::CS_GetVideoReward:
+        case PackCommand::CS_VideoRewardWillGetInfo:
+        case PackCommand::CS_ShowAdAndReduceTimes:
+            return {{"placement", p.ReadString()}};
+        default:
+            return nullptr;
+    }
+}
+
+Json DecodeSocialRequest(Package& p) {
+    switch (static_cast<PackCommand>(p.Id())) {
+        case PackCommand::SC_Heart:
+            return Json::object();
+        case PackCommand::CS_LogInSocialContact:
+            return {{"uid", p.ReadLong()}, {"pid", p.ReadLong()}};
+        default:
+            return nullptr;
+    }
+}
+
+Json DecodeGameRequest(Package& p) {
+    switch (static_cast<PackCommand>(p.Id())) {
+        case PackCommand::SC_Heart:
+        case PackCommand::CG_UpdatePeopleAndCard:
+            return Json::object();
+        case PackCommand::CG_RequestRoomInfo:
+            return {{"pid", p.ReadLong()}};
+        case PackCommand::CG_SelectCardAndMult:
+            return {{"cardNum", p.ReadUShort()}, {"hardLevel", p.ReadUShort()}, {"bingo_num", p.ReadShort()},
+                    {"name", p.ReadString()}, {"iconFBId", p.ReadString()}, {"iconId", p.ReadShort()}};
+        case PackCommand::CG_ReconnectToGetInfo:
+            return {{"pid", p.ReadLong()}, {"workid", p.ReadLong()}, {"roomid", p.ReadLong()}, {"roundId", p.ReadInt()}};
+        default:
+            return nullptr;
+    }
+}
+
+// --- Hall.
+
+HallServer::HallServer(const std::string& host, int port, JsonLog& log, SamplePlayer player)
+    : player_(std::move(player)) {
+    server_ = std::make_unique<WireServer>("hall", host, port, log, DecodeHallRequest,
+                                           [this](int c, Package& p) { Handle(c, p); });
+}
+
+void HallServer::Handle(int c, Package& p) {
+    auto& w = *server_;
+    switch (static_cast<PackCommand>(p.Id())) {
+        case PackCommand::SC_Heart:
+            w.Send(c, Package(PackCommand::SC_Heart));
+            return;
+        case PackCommand::CS_Login: {
+            const std::int32_t kind = p.ReadInt();
+            Package reply(PackCommand::SC_Login_Ret);
+            Json logged;
+            WriteUserInfo(reply, player_, static_cast<std::int16_t>(kind == 1 ? 1 : 0), logged);
+            w.Send(c, reply, logged);
+            return;
+        }
+        case PackCommand::CS_TouristFBLogin: {
+            // The guest account is bound to the account given: tag 0, then the account's id, name, head and kind.
+            const std::string accountId = p.ReadString();
+            const std::string name = p.ReadString();
+            const std::int32_t type = p.ReadInt();
+            Package reply(PackCommand::SC_TouristFBLogin_Ret);
+            reply.Write(std::uint8_t{0});
+            reply.Write(accountId);
+            reply.Write(name);
+            const auto head = Number<std::int32_t>(player_, "head");
+            reply.Write(head);
+            reply.Write(type);
+            w.Send(c, reply, {{"tag", 0}, {"accountId", accountId}, {"name", name}, {"head", head}, {"loginType", type}});
+            return;
+        }
+        case PackCommand::CS_TestEdit: {
+            const std::int32_t expNum = p.ReadInt(), ticketNum = p.ReadInt(), itemId = p.ReadInt(),
+                               itemNum = p.ReadInt();
+            const auto level = static_cast<std::int32_t>(Number<std::int16_t>(player_, "level"));
+            const auto exp = Number<std::int32_t>(player_, "exp") + expNum;
+            const auto tickets = Number<std::int32_t>(player_, "tickets") + ticketNum;
+            Package reply(PackCommand::SC_TestEdit_Ret);
+            reply.Write(level);
+            reply.Write(exp);
+            reply.Write(tickets);
+            reply.Write(std::int32_t{1});
+            reply.Write(itemId);
+            reply.Write(itemNum);
+            w.Send(c, reply, {{"level", level}, {"exp", exp}, {"tickets", tickets}, {"items", {{itemId, itemNum}}}});
+            return;
+        }
+        case PackCommand::CS_UserCompensate:
+            w.Send(c, Package(PackCommand::SC_UserCompensate_Ret));
+            return;
+        case PackCommand::CS_GetAdsSource:
+        case PackCommand::CS_ShowAdAndReduceTimes: {
+            const auto replyId = p.Id() == Id(PackCommand::CS_GetAdsSource) ? PackCommand::SC_GetAdsSource_Ret
+                                                                             : PackCommand::SC_ShowAdAndReduceTimes_Ret;
+            const auto count = static_cast<std::int16_t>(Number<std::int32_t>(player_, "rewardVideoCount"));
+            Package reply(replyId);
+            reply.Write(count);
+            w.Send(c, reply, {{"RewardVideoCount", count}});
+            return;
+        }
+        case PackCommand::CS_VideoRewardWillGetInfo: {
+            const std::string placement = p.ReadString();
+            Package reply(PackCommand::SC_VideoRewardWillGetInfo_Ret);
+            reply.Write(placement);
+            reply.Write(std::int16_t{0});
+            reply.Write(std::int16_t{0});
+            w.Send(c, reply, {{"placeId", placement}, {"tickets", 0}, {"items", 0}});
+            return;
+        }
+        default:
+            // Decoded and logged; no reply the client's handlers are known to read.
+            return;
+    }
+}
+
+// --- Social contact.
+
+SocialServer::SocialServer(const std::string& host, int port, JsonLog& log) {
+    server_ = std::make_unique<WireServer>("social", host, port, log, DecodeSocialRequest,
+                                           [this](int c, Package& p) { Handle(c, p); });
+}
+
+void SocialServer::Handle(int c, Package& p) {
+    switch (static_cast<PackCommand>(p.Id())) {
+        case PackCommand::SC_Heart:
+            server_->Send(c, Package(PackCommand::SC_Heart));
+            return;
+        case PackCommand::CS_LogInSocialContact:
+            server_->Send(c, Package(PackCommand::SC_LogInSocialContact));
+            return;
+        default:
+            return;
+    }
+}
+
+// --- Game.
+
+GameServer::GameServer(const std::string& host, int port, JsonLog& log) {
+    server_ = std::make_unique<WireServer>("game", host, port, log, DecodeGameRequest,
+                                           [this](int c, Package& p) { Handle(c, p); });
+}
+
+void GameServer::Handle(int c, Package& p) {
+    if (p.Id() == Id(PackCommand::SC_Heart)) server_->Send(c, Package(PackCommand::SC_Heart));
+}
+
+}  // namespace devserver
