@@ -1,5 +1,5 @@
-// What the hall connection reaches of parts that are created elsewhere: the disconnect panel of the top
-// overlay, the Facebook avatar upload, the tutorial spotlight, the daily-task notice and the ad offer view. Their owners install the entries; unset entries are skipped
+// What the hall connection reaches of parts that are created elsewhere: the disconnect panel and the error
+// toast of the top overlay, the tagged end of the waiting overlay, the Facebook avatar upload, the tutorial spotlight, the daily-task notice and the ad offer view. Their owners install the entries; unset entries are skipped
 // with a log line. Main thread only.
 #pragma once
 
@@ -21,6 +21,10 @@ struct LobbyServices {
     static inline std::function<void()> ShowDisconnect;
     static inline std::function<void(DisconnUIType)> SetDisconnectType;
     static inline std::function<void()> HideDisconnect;
+    // TopUI.ShowMessage: the error toast.
+    static inline std::function<void(const std::string&)> ShowMessage;
+    // NetToSever.EndNetToSever with a request tag.
+    static inline std::function<void(const std::string&)> EndNetToSever;
     // GameManager.DownloadFBHeadAndUpload: the routine the hall connection runs as its own.
     static inline std::function<engine::Routine(const std::string& fbId)> DownloadFBHeadAndUpload;
     // GuideCanvasControl.SetTarget: the object the tutorial spotlight frames.
@@ -34,6 +38,8 @@ struct LobbyServices {
         ShowDisconnect = nullptr;
         SetDisconnectType = nullptr;
         HideDisconnect = nullptr;
+        ShowMessage = nullptr;
+        EndNetToSever = nullptr;
         DownloadFBHeadAndUpload = nullptr;
         SetGuideTarget = nullptr;
         ShowDailyProgressWithDownAnimation = nullptr;

@@ -145,13 +145,27 @@ void NetLobby::Watch() {
 void NetLobby::HeardPackage(const PackagePtr& pack) {
     // Only the hall's own replies say that the hall connection lives.
     if (!pack || pack->netType != bingo::NetType::HallNet) return;
+    const bool reopened = reopenedSinceHeartbeat_;
+    reopenedSinceHeartbeat_ = false;
+    if (loginReplyWhileLost_) {
+        // The login reply that came while the hall was held lost takes effect now that the hall answers.
+        loginReplyWhileLost_ = false;
+        bDisconnectionWithLogin = false;
+        if (LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
+    }
     bInstability = false;
     bDisconnection = false;
+    auto* overlay = NetToSever::Instance.get();
     if (GameManager::GameNetStatu == GameNetStatu::HeartNetBad) {
         GameManager::GameNetStatu = GameNetStatu::NetOk;
-        if (!bDisconnectionWithLogin) {
-            if (auto* overlay = NetToSever::Instance.get()) overlay->HiddenProgressUI();
-        }
+        if (!bDisconnectionWithLogin && overlay) overlay->HiddenProgressUI();
+    } else if (GameManager::GameNetStatu == GameNetStatu::HeartNetDisconnection && reopened) {
+        // The connection was opened anew and the hall answers: what the watch showed goes.
+        GameManager::GameNetStatu = GameNetStatu::NetOk;
+        heartHasNet = true;
+        if (overlay) overlay->HiddenProgressUI();
+        // Without a login reply since the stage there is no session yet: the panel still offers the reconnect.
+        if (!bDisconnectionWithLogin && LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
     }
 }
 
@@ -160,24 +174,32 @@ void NetLobby::ResetWatch() {
     total_ticks = 0;
     bInstability = false;
     bDisconnection = false;
+    reopenedSinceHeartbeat_ = false;
+    loginReplyWhileLost_ = false;
 }
 
 void NetLobby::HallNetHasOpen(const PackagePtr&) {
     engine::Log::Info("HallNetHasOpen  BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
-    // Every open starts the watch afresh, so a session never inherits the clock of the one before.
-    ResetWatch();
     if (!hallNetHasOpen) {
+        // The first open of a run (or after a log-out) starts the watch afresh: a new session never inherits
+        // the clock or the heartbeat state of the one before.
+        ResetWatch();
         hallNetHasOpen = true;
         engine::Log::Info("hallNetHasOpen = true");
-        // A first open after a log-out is a new session: no heartbeat state of the old one survives.
         bDisconnectionWithLogin = false;
         if (IsHeartbeatState(GameManager::GameNetStatu)) GameManager::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
         return;
     }
+    // A reopen keeps the clock, the heartbeat interval and the stages: the watch counts the time since the
+    // hall last answered a heartbeat, so a server that accepts and drops every connection is still reported.
+    // Only a heartbeat reply on the new connection ends what the watch began.
+    reopenedSinceHeartbeat_ = true;
+    // A login reply of the connection before belongs to it; the new one logs in again below.
+    loginReplyWhileLost_ = false;
     if (auto* overlay = NetToSever::Instance.get(); overlay && overlay->startNetToSever) overlay->EndNetToSever();
     GameManager::NetHasDisreconnecFromEngine = false;
-    if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+    if (GameManager::GameNetStatu != GameNetStatu::EngineNetDisconnection && !bInstability && !bDisconnection) {
         GameManager::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
     }

@@ -3,6 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "net/LobbyServices.h"
 
 #include <algorithm>
 
@@ -15,10 +16,16 @@ void NetToSever::Awake() {
     }
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
+    // The hall connection ends the login's tag through this hook; it goes to whatever overlay is Instance.
+    LobbyServices::EndNetToSever = [](const std::string& sign) {
+        if (auto* overlay = Instance.get()) overlay->EndNetToSever(sign);
+    };
 }
 
 void NetToSever::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    if (Instance.get() != this) return;
+    Instance = nullptr;
+    LobbyServices::EndNetToSever = nullptr;
 }
 
 void NetToSever::BeginNetToSever() {

@@ -205,6 +205,16 @@ protected:
         return true;
     }
 
+    // Waits in real time, without stepping, until pred holds (for what the receive thread does).
+    static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+        const auto deadline = Clock::now() + timeout;
+        while (!pred()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // Counts every dispatch of the ids (after the connection's own handlers).
     void Count(std::initializer_list<PackCommand> ids) {
         for (PackCommand id : ids) {
