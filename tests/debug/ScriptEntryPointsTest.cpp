@@ -5,7 +5,6 @@
 #include "net/Player.h"
 #include "services/RecordPush.h"
 #include "services/UPTraceApiHelper.h"
-#include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
 
 #include "engine/core/GameObject.h"
@@ -28,7 +27,6 @@ protected:
         bingo::WriteLog::ResetStatics();
         bingo::ShowLog::ResetStatics();
         bingo::sdk::SdkServices::ResetStatics();
-        bingo::sdk::AnalyticsSinks::ResetStatics();
         SdkRecorder::Clear();
         bingo::RecordPush::ResetStatics();
         bingo::Player::ResetStatics();

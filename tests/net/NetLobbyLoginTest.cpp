@@ -284,10 +284,10 @@ TEST_F(NetLobbyLoginTest, TheLoginReplyFillsThePlayerAndTheHallTablesAndRunsItsS
                                "ProductAnalytics.Track:UserLogin",
                            }));
     const auto calls = sdk::SdkRecorder::Calls();
-    EXPECT_EQ(FindCall(calls, "EventTracking", "Track", "T03")->args["properties"],
-              (nlohmann::ordered_json{{"I", "1"}, {"U", "424242"}}));
-    EXPECT_EQ(FindCall(calls, "Attribution", "TrackEvent", "T05")->args["values"],
-              (nlohmann::ordered_json{{"A", "0"}, {"T", "1"}, {"U", "424242"}}));
+    // Every service gets the values in the order they are given.
+    EXPECT_EQ(FindCall(calls, "EventTracking", "Track", "T03")->args["properties"].dump(), R"({"U":"424242","I":"1"})");
+    EXPECT_EQ(FindCall(calls, "Attribution", "TrackEvent", "T05")->args["values"].dump(),
+              R"({"T":"1","A":"0","U":"424242"})");
     EXPECT_EQ(FindCall(calls, "AppAnalytics", "LogEvent", "T05")->args["parameters"],
               (nlohmann::ordered_json::array({{"T", "1"}, {"A", "0"}, {"U", "424242"}})));
     EXPECT_EQ(FindCall(calls, "ProductAnalytics", "Track", "userNetwork")->args["properties"],
