@@ -3,6 +3,7 @@
 // that don't count, the reset of the watch at the first open, and a watch that runs on across reopens.
 #include "net/NetLobbyFixture.h"
 
+#include "engine/core/MainThread.h"
 #include "support/LogCapture.h"
 
 #include <atomic>
@@ -302,7 +303,12 @@ TEST_F(NetLobbyHeartbeatTest, SilenceThenADropThenAnsweredHeartbeatsEndTheOverla
     server.EchoHeartbeats(true);
     const auto oldSocket = lobby->GetTCP();
     server.CloseConnections();
-    ASSERT_TRUE(WaitFor([&] { return !lobby->bConnect; })) << "the receive thread saw the drop";
+    // The receive thread reports the drop to the main thread, which reconnects; taken without a frame, so
+    // that no time passes on the clock meanwhile.
+    ASSERT_TRUE(WaitFor([&] {
+        engine::MainThread::Drain();
+        return lobby->lStop.load() == 1;
+    })) << "the drop was reported and the reconnect began";
     // The reconnect routine makes a new socket a second of frames later; its open message comes from the
     // receive thread.
     for (int i = 0; i < 60 && lobby->GetTCP() == oldSocket; ++i) StepAndWatch();
