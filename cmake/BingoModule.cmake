@@ -9,7 +9,9 @@ set_property(GLOBAL PROPERTY BINGO_BUILT_MODULES "")
 # Warnings for the project's own code only.
 function(bingo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
-  # GCC 12 at -O3 (Release) reports std::string copies as overlapping (-Wrestrict) where they are not.
+  # GCC 12 at -O3 (Release) reports std::string concatenations as overlapping copies inside libstdc++
+  # (-Wrestrict) where they are not: a known false alarm of that compiler (GCC bug 105651), fixed in 13.
+  # It stays a warning there; every other warning is an error.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=restrict)
   endif()

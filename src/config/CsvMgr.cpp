@@ -29,8 +29,38 @@ const CsvTablePtr& EmptyTable() {
     return empty;
 }
 
-// Offset of the first invalid UTF-8 sequence, or npos. Overlong forms, surrogates and values past U+10FFFF
-// are invalid.
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one; then *bad is the length of its
+// longest valid start (at least 1), which reads as one U+FFFD. Overlong forms, surrogates and values past
+// U+10FFFF are invalid.
+std::size_t Utf8SequenceAt(const unsigned char* s, std::size_t n, std::size_t i, std::size_t* bad) {
+    const unsigned char c = s[i];
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        *bad = 1;
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const bool fits = i + k < n && s[i + k] >= (k == 1 ? low : 0x80) && s[i + k] <= (k == 1 ? high : 0xBF);
+        if (!fits) {
+            *bad = k;
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Offset of the first invalid UTF-8 sequence, or npos.
 std::size_t FindInvalidUtf8(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -43,34 +73,51 @@ std::size_t FindInvalidUtf8(std::string_view text) {
             i += 8;
         }
         if (i >= n) break;
-        const unsigned char c = s[i];
-        if (c < 0x80) {
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + length > n) return i;
-        if (s[i + 1] < low || s[i + 1] > high) return i;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return i;
-        }
+        std::size_t bad = 0;
+        const std::size_t length = Utf8SequenceAt(s, n, i, &bad);
+        if (length == 0) return i;
         i += length;
     }
     return std::string_view::npos;
+}
+
+// The text decoded as the system always did: every invalid sequence (its longest valid start, or one byte)
+// becomes U+FFFD, the rest is kept. One warning names the file and the line of the first one. firstBad is
+// the offset FindInvalidUtf8 gave.
+std::string RepairUtf8(std::string_view text, std::size_t firstBad, const std::string& logName) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n + 16);
+    out.append(text.substr(0, firstBad));
+    std::size_t replaced = 0;
+    for (std::size_t i = firstBad; i < n;) {
+        if (s[i] < 0x80) {
+            out += static_cast<char>(s[i++]);
+            continue;
+        }
+        std::size_t bad = 0;
+        const std::size_t length = Utf8SequenceAt(s, n, i, &bad);
+        if (length != 0) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++replaced;
+            i += bad;
+        }
+    }
+    std::size_t line = 1;
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos && at < firstBad; at = text.find("\r\n", at + 2)) {
+        ++line;
+    }
+    engine::Log::Warning("CsvMgr: " + logName + " line " + std::to_string(line) + " is not valid UTF-8; " +
+                         std::to_string(replaced) + " invalid sequence(s) read as U+FFFD");
+    return out;
 }
 
 // Next non-empty line ending at CR LF (or the end of the text); false at the end.
@@ -144,8 +191,10 @@ ReadResult ReadTableFile(const std::string& path, FileBytes& file, std::string& 
     }
     const std::size_t bad = FindInvalidUtf8(std::string_view(file.bytes.get(), file.size));
     if (bad != std::string_view::npos) {
-        reason = path + " is not valid UTF-8 (byte " + std::to_string(bad) + ")";
-        return ReadResult::Failed;
+        std::string repaired = RepairUtf8(std::string_view(file.bytes.get(), file.size), bad, path);
+        file.size = repaired.size();
+        file.bytes.reset(new char[file.size + 1]);
+        std::memcpy(file.bytes.get(), repaired.data(), file.size);
     }
     return ReadResult::Ok;
 }
@@ -230,6 +279,10 @@ CsvTablePtr CsvMgr::GetData(const std::string& filepath, std::string_view txt) {
     if (txt.size() > kMaxFileBytes) {
         engine::Log::Error(std::string(kReadError) + filepath + " is too large (" + std::to_string(txt.size()) + " bytes)");
         return EmptyTable();
+    }
+    if (const std::size_t bad = FindInvalidUtf8(txt); bad != std::string_view::npos) {
+        const std::string repaired = RepairUtf8(txt, bad, filepath);
+        return Parse(filepath, repaired, std::unique_ptr<char[]>(new char[repaired.size() + 1]));
     }
     return Parse(filepath, txt, std::unique_ptr<char[]>(new char[txt.size() + 1]));
 }

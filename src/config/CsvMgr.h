@@ -1,7 +1,8 @@
 // The one CSV parser of the configuration tables, the process-wide cache of parsed tables by path, the
 // scripts' line splitter and the writer. Main thread only.
 //
-// Format: UTF-8; lines end with CR LF only (a lone CR or LF is cell text); empty lines are dropped; the first
+// Format: UTF-8, each invalid sequence read as U+FFFD (one warning names the file and the line of the
+// first); lines end with CR LF only (a lone CR or LF is cell text); empty lines are dropped; the first
 // line is the header of column names; ',' separates cells, "###" in a cell stands for ','; a line starting
 // with ',' is skipped; a row with fewer cells than columns is dropped, extra cells are ignored; a header
 // that repeats a name yields no rows. A byte-order mark is kept as part of the first column name.
@@ -22,7 +23,7 @@ class CsvMgr {
 public:
     // Table of persistent data folder + filepath (+ ".csv" unless filepath ends with "csv"), cached under
     // filepath exactly as given. filepath starts with "/" ("/config/Mod_Ip.csv"). A missing file logs
-    // "找不到配置文件：" + full path and gives an empty table that is not cached; a read or decode failure
+    // "找不到配置文件：" + full path and gives an empty table that is not cached; a read failure
     // logs "53行 CsvMgr脚本  error:" + reason and caches the empty table for the rest of the run. A path that
     // would leave the data folder is refused with a logged error (empty table, not cached). Never null.
     static CsvTablePtr ReadLocalCsv(const std::string& filepath);

@@ -9,6 +9,8 @@
 #include "base/AppState.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace bingo {
 
@@ -16,12 +18,21 @@ namespace {
 
 bool loggedNoLanguage = false;
 
+// Builds the result in a new string rather than replacing in place: the same text, and no overlapping
+// copy inside std::string::replace for the optimiser to warn about.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (; at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
     }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
 }
 
 }  // namespace

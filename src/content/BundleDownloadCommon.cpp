@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SafePath.h"
 #include "engine/web/WebRequest.h"
-#include "services/sdk/SdkServices.h"
 
 #include <openssl/evp.h>
 
@@ -122,11 +121,6 @@ BundleHashLookup HashesUnder(std::map<std::string, std::string> hashByFileName, 
         const auto found = hashes.find(key);
         return found == hashes.end() ? std::string{} : found->second;
     };
-}
-
-void ReportHotUpdateError(const std::string& sign, const std::string& fileName, const std::string& error) {
-    sdk::SdkServices::EventTracking().Track("HotUpdate_Error",
-                                            {{"sign", sign}, {"fileName", fileName}, {"error", error}});
 }
 
 }  // namespace bingo::bundledownload

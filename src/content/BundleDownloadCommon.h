@@ -70,9 +70,5 @@ bool HashMatches(const std::string& expected, std::string_view bytes);
 // entry name alone for an empty folder). Rows without a hash give none.
 BundleHashLookup HashesUnder(std::map<std::string, std::string> hashByFileName, std::string folder);
 
-// The event-tracking report of a failed hot-update step ("HotUpdate_Error" with "sign", "fileName" and
-// "error").
-void ReportHotUpdateError(const std::string& sign, const std::string& fileName, const std::string& error);
-
 }  // namespace bundledownload
 }  // namespace bingo

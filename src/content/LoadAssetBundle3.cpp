@@ -7,6 +7,7 @@
 #include "services/sdk/SdkServices.h"
 #include "base/FileReplace.h"
 #include "base/AppObject.h"
+#include "services/UPTraceApiHelper.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -136,7 +137,7 @@ bool LoadAssetBundle3::SaveAsset2LocalFile(const std::string& path, const std::s
             "UpdateError", {{"parameter_1", "File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_263"},
                             {"parameter_2", what}});
         engine::Log::Error("263行 e.ToString():" + what);
-        bundledownload::ReportHotUpdateError("File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_276", name, what);
+        UPTraceApiHelper::HotUpdate_Error("File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_276", name, what);
         return false;
     }
 }

@@ -3,18 +3,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/SafePath.h"
+#include "base/FileReplace.h"
 
 #include <zip.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -57,54 +55,21 @@ bool StaysUnder(const fs::path& canonicalRoot, const fs::path& folder) {
     return true;
 }
 
-std::string TempName(const fs::path& finalPath) {
-    static std::atomic<unsigned> counter{0};
-    return (finalPath.parent_path() / ("tmp_" + finalPath.filename().string() + "." + std::to_string(::getpid()) +
-                                        "." + std::to_string(counter.fetch_add(1)) + ".part"))
-        .string();
-}
-
-bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& path, std::vector<char>& buffer, std::string* error) {
+// The entry's data streamed into its file through the one atomic file replace.
+bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& path, std::string* error) {
     zip_file_t* zf = zip_fopen_index(za, entry.index, 0);
     if (zf == nullptr) return Fail(error, "zip: cannot read entry " + entry.name + ": " + zip_strerror(za));
-    const std::string temp = TempName(path);
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (out == nullptr) {
-        zip_fclose(zf);
-        return Fail(error, "zip: cannot create " + path.string());
-    }
-    bool ok = true;
-    std::string why;
-    for (;;) {
-        const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
-        if (n < 0) {
-            ok = false;
-            why = std::string("cannot read entry ") + entry.name + ": " + zip_file_strerror(zf);
-            break;
-        }
-        if (n == 0) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
-            ok = false;
-            why = "cannot write " + path.string();
-            break;
-        }
-    }
-    zip_fclose(zf);
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        why = "cannot write " + path.string();
-    }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temp, path, ec);
-        if (ec) {
-            ok = false;
-            why = "cannot replace " + path.string() + ": " + ec.message();
-        }
-    }
-    if (!ok) {
-        fs::remove(temp, ec);
-        return Fail(error, "zip: " + why);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> open(zf, &zip_fclose);
+    try {
+        ReplaceFileContent(path, [&](char* buffer, std::size_t capacity) -> std::size_t {
+            const zip_int64_t n = zip_fread(zf, buffer, capacity);
+            if (n < 0) throw std::runtime_error("cannot read entry " + entry.name + ": " + zip_file_strerror(zf));
+            return static_cast<std::size_t>(n);
+        });
+    } catch (const fs::filesystem_error& e) {
+        return Fail(error, "zip: cannot write " + path.string() + ": " + e.code().message());
+    } catch (const std::exception& e) {
+        return Fail(error, std::string("zip: ") + e.what());
     }
     return true;
 }
@@ -194,10 +159,13 @@ bool WriteArchive(const std::string& archive, int level, const std::string& root
     if (added == 0) {
         // libzip writes no file for an archive without entries; the bare end-of-directory record is one.
         zip_discard(za);
-        std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-        out << std::string("PK\x05\x06", 4) << std::string(18, '\0');
-        if (!out) engine::Log::Error("zip: cannot write " + archive);
-        return static_cast<bool>(out);
+        try {
+            ReplaceFileContent(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+        } catch (const std::exception& e) {
+            engine::Log::Error("zip: cannot write " + archive + ": " + e.what());
+            return false;
+        }
+        return true;
     }
     if (zip_close(za) != 0) {
         engine::Log::Error("zip: cannot write " + archive + ": " + zip_strerror(za));
@@ -231,6 +199,9 @@ bool MyIO::Zip::Decompression(const std::string& source, const std::string& targ
         if (raw == nullptr) return Fail(error, "zip: unreadable entry name in " + source);
         std::string name = raw;
         if (name.empty()) continue;
+        // Archives made on other systems may separate the parts with "\": the "/" form is the entry's name,
+        // and the safe path rules apply to it.
+        std::replace(name.begin(), name.end(), '\\', '/');
         if (IsSymlinkEntry(za.get(), index)) {
             return Fail(error, "zip: refused symbolic link entry " + name + " in " + source);
         }
@@ -248,7 +219,6 @@ bool MyIO::Zip::Decompression(const std::string& source, const std::string& targ
     const fs::path root = fs::weakly_canonical(fs::path(target), ec);
     if (ec || !fs::is_directory(root)) return Fail(error, "zip: cannot create the folder " + target);
 
-    std::vector<char> buffer(64 * 1024);
     for (const auto& entry : entries) {
         engine::Log::Info("312行 zipname:" + entry.name);
         const auto joined = engine::SafePath::Join(root.string(), entry.name);
@@ -268,7 +238,7 @@ bool MyIO::Zip::Decompression(const std::string& source, const std::string& targ
             fs::is_regular_file(path, ec)) {
             continue;
         }
-        if (!WriteEntry(za.get(), entry, path, buffer, error)) return false;
+        if (!WriteEntry(za.get(), entry, path, error)) return false;
     }
     return true;
 }

@@ -12,11 +12,11 @@ public:
     class Zip {
     public:
         // Unpacks the archive file source into the folder target (created when missing), entry by entry
-        // in archive order. An existing file whose "/" name is in NotCoverFilesArr is left unchanged; any
-        // other existing file is replaced. Every file is written to a temporary name beside it and renamed.
-        // Before anything is written, every entry name is checked: an absolute name, a ".." part, a
-        // backslash, a NUL or a symbolic-link entry fails the whole unpack with a log line and writes
-        // nothing. An unreadable or corrupt archive, or a failed write, returns false with the reason in
+        // in archive order. Every "\" of an entry name becomes "/" first; that is the entry's name. An
+        // existing file whose name is in NotCoverFilesArr is left unchanged; any other existing file is
+        // replaced through ReplaceFileContent (temporary file, flush and fsync, rename). Before anything is
+        // written, every converted name is checked: an absolute name, a ".." part, a NUL or a symbolic-link
+        // entry fails the whole unpack with a log line and writes nothing. An unreadable or corrupt archive, or a failed write, returns false with the reason in
         // *error (entries already written stay). An archive without entries succeeds. Any thread.
         static bool Decompression(const std::string& source, const std::string& target,
                                   const std::vector<std::string>& NotCoverFilesArr, std::string* error = nullptr);

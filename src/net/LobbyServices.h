@@ -1,7 +1,8 @@
-// What the connections reach of parts that are created above them: the waiting overlay, the disconnect panel
-// of the top overlay, the popup queue of the mid canvas, the Facebook avatar upload, the tutorial spotlight,
-// the daily-task notice and the ad offer view. Their owners install the entries when they are created and
-// remove them when destroyed; an unset entry is skipped with one log line (Missing). Main thread only.
+// What the connections reach of parts that are created above them: the waiting overlay (its panel and the
+// tagged end of a request), the disconnect panel and the error toast of the top overlay, the popup queue of the
+// mid canvas, the Facebook avatar upload, the tutorial spotlight, the daily-task notice and the ad offer view.
+// Their owners install the entries when they are created and remove them when destroyed; an unset entry is
+// skipped with one log line (Missing). Main thread only.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -35,6 +36,10 @@ struct LobbyServices {
     static inline std::function<void()> ShowDisconnect;
     static inline std::function<void(DisconnUIType)> SetDisconnectType;
     static inline std::function<void()> HideDisconnect;
+    // TopUI.ShowMessage: the error toast.
+    static inline std::function<void(const std::string&)> ShowMessage;
+    // NetToSever.EndNetToSever with a request tag.
+    static inline std::function<void(const std::string&)> EndNetToSever;
     // GameManager.DownloadFBHeadAndUpload: the routine the hall connection runs as its own.
     static inline std::function<engine::Routine(const std::string& fbId)> DownloadFBHeadAndUpload;
     // GuideCanvasControl.SetTarget: the object the tutorial spotlight frames.
@@ -62,6 +67,8 @@ struct LobbyServices {
         ShowDisconnect = nullptr;
         SetDisconnectType = nullptr;
         HideDisconnect = nullptr;
+        ShowMessage = nullptr;
+        EndNetToSever = nullptr;
         DownloadFBHeadAndUpload = nullptr;
         SetGuideTarget = nullptr;
         ShowDailyProgressWithDownAnimation = nullptr;

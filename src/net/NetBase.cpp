@@ -130,6 +130,7 @@ void NetBase::ReceiveLoop() {
 
 void NetBase::ConnectStep(const Snapshot& s) {
     cacheBuffLen = 0;
+    flagWarned_ = false;
     std::string error;
     bool ok;
     if (FirstLabelIsNumber(s.host) && engine::TcpSocket::IsNumericAddress(s.host, s.tcp->family())) {
@@ -138,7 +139,8 @@ void NetBase::ConnectStep(const Snapshot& s) {
         // Names, and hosts whose first label is all digits but which are no address, go to the resolver.
         ok = s.tcp->Connect(s.host, s.port, kConnectTimeoutMs, &error);
     }
-    if (generation_.load() != s.generation) return;  // replaced or closed meanwhile: nothing to report
+    // Replaced, closed or shutting down meanwhile: nothing to report.
+    if (quit_.load() || generation_.load() != s.generation) return;
     if (ok) {
         bConnect = true;
         PushPackage(std::make_shared<Package>(OpenMessageOf(NetType.load())));
@@ -156,7 +158,9 @@ void NetBase::ReceiveStep(const Snapshot& s) {
     }
     std::string error;
     const long n = s.tcp->Receive(buff.data(), static_cast<std::size_t>(kCacheSize - cacheBuffLen), &error);
-    if (generation_.load() != s.generation) return;  // a deliberate close or a new socket: drop what came
+    // A close the client asked for (a new socket, Close, ReConnect or shutting down) is no loss: drop what
+    // came and report nothing.
+    if (quit_.load() || generation_.load() != s.generation) return;
     if (n <= 0) {
         LoseConnection(s, n == 0 ? std::string("the server closed the connection") : error);
         return;
@@ -191,12 +195,19 @@ bool NetBase::CutFrames() {
                                    (std::uint32_t(h[3]) << 24);
         const int bodyLength = static_cast<int>(head & Package::kLengthMask);
         const std::uint32_t flag = head >> Package::kFlagShift;
-        if (flag != static_cast<std::uint32_t>(Package::kFlag) || bodyLength < 4 ||
-            bodyLength > kCacheSize - Package::kHeaderSize) {
+        if (bodyLength < 4 || bodyLength > kCacheSize - Package::kHeaderSize) {
             engine::Log::Error(std::string(NetTypeName(NetType.load())) + " NetBase: bad frame header (flag " +
                                std::to_string(flag) + ", body length " + std::to_string(bodyLength) +
                                "); receive cache emptied, connection dropped");
             return false;
+        }
+        // The flag is written into every frame but carries nothing for the receiver: a server that writes
+        // another value is still read by the length.
+        if (flag != static_cast<std::uint32_t>(Package::kFlag) && !flagWarned_) {
+            flagWarned_ = true;
+            engine::Log::Warning(std::string(NetTypeName(NetType.load())) + " NetBase: frame flag " +
+                                 std::to_string(flag) + " instead of " + std::to_string(Package::kFlag) +
+                                 "; frames are cut by their length (warned once per connection)");
         }
         const int frameLength = Package::kHeaderSize + bodyLength;
         if (cacheBuffLen - at < frameLength) break;
@@ -328,6 +339,7 @@ void NetBase::Close() {
 }
 
 void NetBase::StopThread() {
+    // Set before the socket is closed, so the receive thread takes the wake-up for the shutdown it is.
     quit_ = true;
     {
         std::lock_guard lock(sleepMutex_);

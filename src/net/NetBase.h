@@ -22,8 +22,11 @@
 namespace bingo {
 
 // Threads: everything runs on the main thread except PushPackage (any thread) and the receive thread.
-// A frame whose header can't be right (flag not 163, body shorter than the id, or a frame that can never
-// fit the receive cache) is an error for the connection: logged, cache emptied, connection lost.
+// Frames are cut by the length in their header; the flag is not checked (another value than 163 is
+// logged as a warning once per connection). A frame whose length can't be right (body shorter than the
+// id, or a frame that can never fit the receive cache) is an error for the connection: logged, cache
+// emptied, connection lost. A close the client asks for (Close, ReConnect, ConnectServer, Destory) is not
+// a loss: it is neither reported nor logged as an error.
 class NetBase : public engine::Component {
 public:
     static constexpr int kCacheSize = 10240;  // largest frame, header included
@@ -119,6 +122,7 @@ private:
     std::array<std::uint8_t, kCacheSize> buff{};
     std::array<std::uint8_t, kCacheSize> cacheBuff{};
     int cacheBuffLen = 0;
+    bool flagWarned_ = false;  // a frame flag other than 163 was logged on this connection
 
     mutable std::mutex queueMutex_;
     std::deque<PackagePtr> packQueue;

@@ -144,13 +144,26 @@ void NetLobby::Watch() {
 void NetLobby::HeardPackage(const PackagePtr& pack) {
     // Only the hall's own replies say that the hall connection lives.
     if (!pack || pack->netType != bingo::NetType::HallNet) return;
+    const bool reopened = reopenedSinceHeartbeat_;
+    reopenedSinceHeartbeat_ = false;
+    if (loginReplyWhileLost_) {
+        // The login reply that came while the hall was held lost takes effect now that the hall answers.
+        loginReplyWhileLost_ = false;
+        bDisconnectionWithLogin = false;
+        if (LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
+    }
     bInstability = false;
     bDisconnection = false;
     if (AppState::GameNetStatu == GameNetStatu::HeartNetBad) {
         AppState::GameNetStatu = GameNetStatu::NetOk;
-        if (!bDisconnectionWithLogin) {
-            LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
-        }
+        if (!bDisconnectionWithLogin) LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
+    } else if (AppState::GameNetStatu == GameNetStatu::HeartNetDisconnection && reopened) {
+        // The connection was opened anew and the hall answers: what the watch showed goes.
+        AppState::GameNetStatu = GameNetStatu::NetOk;
+        heartHasNet = true;
+        LobbyServices::Run(LobbyServices::HiddenProgressUI, "HiddenProgressUI");
+        // Without a login reply since the stage there is no session yet: the panel still offers the reconnect.
+        if (!bDisconnectionWithLogin && LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
     }
 }
 
@@ -159,24 +172,32 @@ void NetLobby::ResetWatch() {
     total_ticks = 0;
     bInstability = false;
     bDisconnection = false;
+    reopenedSinceHeartbeat_ = false;
+    loginReplyWhileLost_ = false;
 }
 
 void NetLobby::HallNetHasOpen(const PackagePtr&) {
     engine::Log::Info("HallNetHasOpen  BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
-    // Every open starts the watch afresh, so a session never inherits the clock of the one before.
-    ResetWatch();
     if (!hallNetHasOpen) {
+        // The first open of a run (or after a log-out) starts the watch afresh: a new session never inherits
+        // the clock or the heartbeat state of the one before.
+        ResetWatch();
         hallNetHasOpen = true;
         engine::Log::Info("hallNetHasOpen = true");
-        // A first open after a log-out is a new session: no heartbeat state of the old one survives.
         bDisconnectionWithLogin = false;
         if (IsHeartbeatState(AppState::GameNetStatu)) AppState::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
         return;
     }
+    // A reopen keeps the clock, the heartbeat interval and the stages: the watch counts the time since the
+    // hall last answered a heartbeat, so a server that accepts and drops every connection is still reported.
+    // Only a heartbeat reply on the new connection ends what the watch began.
+    reopenedSinceHeartbeat_ = true;
+    // A login reply of the connection before belongs to it; the new one logs in again below.
+    loginReplyWhileLost_ = false;
     LobbyServices::Run(LobbyServices::EndNetToSeverIfStarted, "EndNetToSeverIfStarted");
     AppState::NetHasDisreconnecFromEngine = false;
-    if (AppState::GameNetStatu != GameNetStatu::EngineNetDisconnection) {
+    if (AppState::GameNetStatu != GameNetStatu::EngineNetDisconnection && !bInstability && !bDisconnection) {
         AppState::GameNetStatu = GameNetStatu::NetOk;
         heartHasNet = true;
     }

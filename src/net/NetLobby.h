@@ -48,7 +48,11 @@ public:
                                   const std::optional<std::string>& name = std::nullopt);
 
     // Handlers of 1000, 4 and 101. The heartbeat and login replies count only when they arrived on the
-    // hall connection.
+    // hall connection. The watch's clock runs from the hall's last heartbeat reply: only a reply, the first
+    // open (after start or a log-out) and regaining the focus reset it, never a reopen; a reply after a
+    // reopen, or after HeartNetBad, returns to NetOk and ends the overlay and the panel the watch showed.
+    // A login reply that can't be read ends the "login" wait and shows the error toast; one that arrives
+    // before the hall answered a heartbeat since the 20 s stage hides the panel only at that answer.
     void HallNetHasOpen(const PackagePtr& pack);
     void HeardPackage(const PackagePtr& pack);
     void Command_Login2(const PackagePtr& pack);
@@ -143,6 +147,11 @@ private:
     void PushLocal(PackagePtr pack);
 
     bool registered_ = false;
+    // The connection was opened anew since the last heartbeat reply of the hall.
+    bool reopenedSinceHeartbeat_ = false;
+    // A login reply came while the hall had not answered a heartbeat since the 20 s stage; it clears
+    // bDisconnectionWithLogin and hides the panel at the next heartbeat reply.
+    bool loginReplyWhileLost_ = false;
 };
 ENGINE_RESET_HOOK(NetLobby);
 

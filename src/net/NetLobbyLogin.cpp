@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kPlatformText = "android";  // sent on every platform
 constexpr const char* kGameAnalyticsChannel = "android";
+// The waiting overlay's tag of the sign-in requests, and the toast of a login reply that can't be read.
+constexpr const char* kLoginTag = "login";
+constexpr const char* kLoginRefusedText = "Login failed, please try again.";
 
 // A credential in a log line: only its last four characters, and only when it is long enough that they
 // give nothing away.
@@ -231,11 +234,22 @@ void NetLobby::Command_Login2(const PackagePtr& pack) {
         engine::Log::Warning("NetLobby: a login reply that did not come from the hall server is ignored");
         return;
     }
-    bDisconnectionWithLogin = false;
-    if (LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
     engine::Log::Info("收到游客登陆返回");
     pack->Reset();
-    if (!ReadUserInfo(pack, Player::isFBLogin)) return;
+    if (!ReadUserInfo(pack, Player::isFBLogin)) {
+        // Refused (logged by the reader): no session. The sign-in's wait ends and the toast says so, so the
+        // login screen can be used again; the connection stays as it is.
+        if (LobbyServices::EndNetToSever) LobbyServices::EndNetToSever(kLoginTag);
+        if (LobbyServices::ShowMessage) LobbyServices::ShowMessage(kLoginRefusedText);
+        return;
+    }
+    if (bDisconnection) {
+        // The hall has not answered a heartbeat since the 20 s stage: the panel stays until it does.
+        loginReplyWhileLost_ = true;
+    } else {
+        bDisconnectionWithLogin = false;
+        if (LobbyServices::HideDisconnect) LobbyServices::HideDisconnect();
+    }
 
     const std::string pid = std::to_string(Player::pid);
     RecordPush::SF_Login();

@@ -6,7 +6,6 @@
 #include "base/Player.h"
 #include "services/GeneralDateTime.h"
 #include "services/UPTraceApiHelper.h"
-#include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ std::string Num(std::int64_t value) { return std::to_string(value); }
 
 // Attribution first, then the same values as app-analytics parameters.
 void SendBoth(const std::string& name, const sdk::NamedTexts& values) {
-    RecordPush::SF_CustomInOrder(name, values);
+    RecordPush::SF_Custom(name, values);
     FirebaseAnalyticsLogEvent::LogEvent(name, values);
 }
 
@@ -51,7 +50,7 @@ const std::map<std::string, std::string>& RecordPush::Adjust_EventName_EventToke
 
 void RecordPush::SF_Custom(const std::string& evenName) { SF_Custom(evenName, {}); }
 
-void RecordPush::SF_Custom(const std::string& evenName, const sdk::TextMap& eventValues) {
+void RecordPush::SF_Custom(const std::string& evenName, const sdk::NamedTexts& eventValues) {
     sdk::SdkServices::Attribution().TrackEvent(evenName, eventValues);
     const auto& tokens = Adjust_EventName_EventToken_Dic();
     const auto it = tokens.find(evenName);
@@ -64,17 +63,9 @@ void RecordPush::SF_Login() { SF_Custom("af_login"); }
 void RecordPush::ResetStatics() { TokenMap().reset(); }
 
 
-void RecordPush::SF_CustomInOrder(const std::string& evenName, const sdk::NamedTexts& eventValues) {
-    sdk::AnalyticsSinks::Attribution().TrackEvent(evenName, eventValues);
-    const auto& tokens = Adjust_EventName_EventToken_Dic();
-    const auto it = tokens.find(evenName);
-    if (it == tokens.end()) return;
-    sdk::AnalyticsSinks::TokenAttribution().TrackEvent(it->second, eventValues);
-}
-
 void RecordPush::SF_ShowVersion() {
-    sdk::AnalyticsSinks::Attribution().TrackEvent(
-        "af_showVersion_" + sdk::AnalyticsSinks::Attribution().SdkVersion(),
+    sdk::SdkServices::Attribution().TrackEvent(
+        "af_showVersion_" + sdk::SdkServices::Attribution().SdkVersion(),
         {{"time", GeneralDateTimeText(engine::WallClock::Now())}});
 }
 
@@ -112,13 +103,13 @@ void RecordPush::EnterHall() {
 }
 
 void RecordPush::ReachTheProtectionLevel() {
-    SF_CustomInOrder("T0Q_E", {});
+    SF_Custom("T0Q_E");
     UPTraceApiHelper::NoParameterUpload("T0Q_E");
     FirebaseAnalyticsLogEvent::LogEvent("T0Q_E");
 }
 
 void RecordPush::ReachRechargeLevel() {
-    SF_CustomInOrder("T0Q_P", {});
+    SF_Custom("T0Q_P");
     UPTraceApiHelper::NoParameterUpload("T0Q_P");
     FirebaseAnalyticsLogEvent::LogEvent("T0Q_P");
 }

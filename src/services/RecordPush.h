@@ -21,9 +21,8 @@ public:
     static const std::map<std::string, std::string>& Adjust_EventName_EventToken_Dic();
 
     static void SF_Custom(const std::string& evenName);
-    static void SF_Custom(const std::string& evenName, const sdk::TextMap& eventValues);
-    // SF_Custom with the values in the order given (the first service and the callback parameters keep it).
-    static void SF_CustomInOrder(const std::string& evenName, const sdk::NamedTexts& eventValues);
+    // The values go out in the order given, to the first service and as the callback parameters.
+    static void SF_Custom(const std::string& evenName, const sdk::NamedTexts& eventValues);
     // The login event "af_login" without values.
     static void SF_Login();
     // First service only: "af_showVersion_" + its version, with "time" = the local date and time.

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "base/Player.h"
 #include "services/RecordPush.h"
-#include "services/sdk/AnalyticsSinks.h"
+#include "services/sdk/SdkServices.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 
 #include <algorithm>
@@ -23,12 +23,12 @@ std::string G() { return Num(Player::gameId); }
 std::string Cards() { return Num(Player::userChooseCardNum); }
 
 void Track(const std::string& code, const NamedTexts& properties) {
-    sdk::AnalyticsSinks::EventTracking().Track(code, properties);
+    sdk::SdkServices::EventTracking().Track(code, properties);
 }
 
 // Attribution recorder, then the app-analytics service with the same entries as parameters.
 void AttributionAndAppAnalytics(const std::string& code, const NamedTexts& values) {
-    RecordPush::SF_CustomInOrder(code, values);
+    RecordPush::SF_Custom(code, values);
     FirebaseAnalyticsLogEvent::LogEvent(code, values);
 }
 
@@ -103,7 +103,7 @@ void UPTraceApiHelper::Guide(const std::string& guideIndex) {
     AttributionAndAppAnalytics("T0A", {{"itemid", guideIndex}});
 }
 
-void UPTraceApiHelper::GuideFinish() { sdk::AnalyticsSinks::EventTracking().TrackValue("T0A_F", U()); }
+void UPTraceApiHelper::GuideFinish() { sdk::SdkServices::EventTracking().TrackValue("T0A_F", U()); }
 
 void UPTraceApiHelper::TicketChange(const std::string& eventName, const std::string& changeNum,
                                     const std::string& add_or_reduce) {
@@ -203,13 +203,13 @@ void UPTraceApiHelper::T0F(std::int32_t TotalGameRound, std::int32_t GetRankItem
                   {"N", Num(TotalBingoNum)}});
 }
 
-void UPTraceApiHelper::NoParameterUpload(const std::string& key) { sdk::AnalyticsSinks::EventTracking().TrackKey(key); }
+void UPTraceApiHelper::NoParameterUpload(const std::string& key) { sdk::SdkServices::EventTracking().TrackKey(key); }
 
 void UPTraceApiHelper::HotUpdate_Start(const std::string& fileCount) {
     Track("HotUpdate_Start", {{"fileCount", fileCount}});
 }
 
-void UPTraceApiHelper::HotUpdate_Over() { sdk::AnalyticsSinks::EventTracking().TrackKey("HotUpdate_Over"); }
+void UPTraceApiHelper::HotUpdate_Over() { sdk::SdkServices::EventTracking().TrackKey("HotUpdate_Over"); }
 
 void UPTraceApiHelper::HotUpdate_Error(const std::string& sign, const std::string& fileName, const std::string& error) {
     Track("HotUpdate_Error", {{"sign", sign}, {"fileName", fileName}, {"error", error}});

@@ -19,6 +19,7 @@
 #include "base/FileReplace.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
+#include "services/UPTraceApiHelper.h"
 
 #include <filesystem>
 
@@ -35,7 +36,7 @@ std::optional<std::string> LoadManager::RelativeToData(const std::string& folder
 
 bool LoadManager::Fail(const std::string& sign, const std::string& file, const std::string& error, int textId) {
     engine::Log::Error(sign + " " + file + " " + error);
-    bundledownload::ReportHotUpdateError(sign, file, error);
+    UPTraceApiHelper::HotUpdate_Error(sign, file, error);
     if (textId > 0) SetStatusText(textId);
     return false;
 }
@@ -72,7 +73,7 @@ void LoadManager::BegainDownload() {
             SetSmallLabel();
             if (SmallProgress_ProgressImage) SmallProgress_ProgressImage->SetFillAmount(0);
         }
-        sdk::SdkServices::EventTracking().Track("HotUpdate_Start", {{"num", std::to_string(loadQuene.size())}});
+        UPTraceApiHelper::HotUpdate_Start(std::to_string(loadQuene.size()));
         BegainDownLoadABForIndex();
         if (engine::Application::isMobilePlatform() && Helper::GetFreeDiskSpace() < 200 && DiskSpaceText) {
             DiskSpaceText->SetText(csvquorvale_language_base::GetTextWithTextId(70222));
@@ -115,7 +116,7 @@ void LoadManager::BegainDownLoadABForIndex() {
                 if (!s) return;
                 if (s->SmallProgress_ProgressImage) s->SmallProgress_ProgressImage->SetFillAmount(progress / 100.0f);
                 if (failed) {
-                    bundledownload::ReportHotUpdateError("File_LoadManager_Fun_BegainDownLoadABForIndex_Line_798", file,
+                    UPTraceApiHelper::HotUpdate_Error("File_LoadManager_Fun_BegainDownLoadABForIndex_Line_798", file,
                                                          error);
                 }
             },
@@ -204,7 +205,7 @@ bool LoadManager::CreateFile(const std::string& folder, const std::string& name,
     } catch (const std::exception&) {
     }
     engine::Log::Error("263行 e.ToString():" + error);
-    bundledownload::ReportHotUpdateError("File_LoadManager_Fun_CreateFile_Line_1364", name, error);
+    UPTraceApiHelper::HotUpdate_Error("File_LoadManager_Fun_CreateFile_Line_1364", name, error);
     return false;
 }
 
@@ -240,7 +241,7 @@ engine::Routine LoadManager::LoadLuaScriptZip(std::string bytes, std::function<v
     while (!outcome->done) co_await engine::NextFrame;
     if (!outcome->ok) {
         SetStatus("LuaScript.zip decompression failed");
-        bundledownload::ReportHotUpdateError("File_LoadManager_Fun_LoadLuaScriptZip_Line_677", "LuaScript.zip",
+        UPTraceApiHelper::HotUpdate_Error("File_LoadManager_Fun_LoadLuaScriptZip_Line_677", "LuaScript.zip",
                                              outcome->error);
         co_return;
     }
@@ -254,7 +255,7 @@ void LoadManager::OneThingsHasDownload() {
     if (downloadIndex == static_cast<int>(loadQuene.size())) {
         AddUpdateStepString("LoadManager_Line1221 OneThingsHasDownload() loadQuene.Count:" +
                             std::to_string(loadQuene.size()) + FlagsText() + InitText());
-        sdk::SdkServices::EventTracking().Track("HotUpdate_Over", {});
+        UPTraceApiHelper::HotUpdate_Over();
         targetPorgressPrecent = 0.9f;
         if (!GameManager::hasInitGame) {
             InitCsvTables();

@@ -1,10 +1,9 @@
 // The waiting overlay: its timer, its tags and the 5 s clearing.
 #include "ui/NetToSever.h"
 
-#include "net/LobbyServices.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "net/LobbyServices.h"
 
 #include <algorithm>
 
@@ -22,6 +21,8 @@ void NetToSever::Awake() {
     LobbyServices::EndNetToSeverIfStarted = [this] {
         if (startNetToSever) EndNetToSever();
     };
+    // The hall connection ends the login's tag through this hook; it goes to whatever overlay is Instance.
+    LobbyServices::EndNetToSever = [this](const std::string& sign) { EndNetToSever(sign); };
 }
 
 void NetToSever::OnDestroy() {
@@ -30,6 +31,7 @@ void NetToSever::OnDestroy() {
     LobbyServices::ShowProgressUI = nullptr;
     LobbyServices::HiddenProgressUI = nullptr;
     LobbyServices::EndNetToSeverIfStarted = nullptr;
+    LobbyServices::EndNetToSever = nullptr;
 }
 
 void NetToSever::BeginNetToSever() {

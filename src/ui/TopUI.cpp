@@ -197,6 +197,9 @@ void TopUI::InstallHooks() {
     LobbyServices::HideDisconnect = [] {
         if (auto* top = Instance.get()) top->HideDisconnect();
     };
+    LobbyServices::ShowMessage = [](const std::string& text) {
+        if (auto* top = Instance.get()) top->ShowMessage(text);
+    };
     AppServices::StopGameSceneNetWatch = [] {
         if (auto* top = Instance.get()) top->isCheckNetInGameScene = false;
     };
@@ -206,6 +209,7 @@ void TopUI::RemoveHooks() {
     LobbyServices::ShowDisconnect = nullptr;
     LobbyServices::SetDisconnectType = nullptr;
     LobbyServices::HideDisconnect = nullptr;
+    LobbyServices::ShowMessage = nullptr;
     AppServices::StopGameSceneNetWatch = nullptr;
 }
 

@@ -151,7 +151,8 @@ TEST_F(CsvCache, MissingFileIsLoggedEachTimeAndReadOnceItAppears) {
 }
 
 TEST_F(CsvCache, ReadFailureStaysCached) {
-    WriteTable("/config/Bad.csv", "Id\r\n\xff\xfe\r\n");
+    // A file past the size limit (sparse: nothing is written) is a read failure.
+    std::filesystem::resize_file(WriteTable("/config/Bad.csv", "Id\r\n"), CsvMgr::kMaxFileBytes + 1);
     {
         testsupport::LogCapture log(true);
         EXPECT_TRUE(CsvMgr::ReadLocalCsv("/config/Bad.csv")->empty());
@@ -163,16 +164,42 @@ TEST_F(CsvCache, ReadFailureStaysCached) {
     EXPECT_EQ(CsvMgr::ReadCsv_WithPath(dir.str() + "/config/Bad.csv")->size(), 1u);
 }
 
-TEST_F(CsvCache, InvalidUtf8IsAReadFailure) {
-    const std::string broken[] = {"\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"};
-    for (const auto& bytes : broken) {
+TEST_F(CsvCache, EachInvalidUtf8SequenceReadsAsOneReplacementCharacterAndTheRowsStay) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes;  // in the second row's text cell, between "x" and "y"
+        std::string reads;
+    };
+    const Case cases[] = {
+        {"Latin-1 e acute", "\xE9", fffd},
+        {"lone continuation", "\x80", fffd},
+        {"two bytes never valid", "\xC0\xAF", fffd + fffd},
+        {"overlong three bytes", "\xE0\x80\x80", fffd + fffd + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+        {"cut three-byte start", "\xE4\xB8", fffd},
+        {"cut four-byte start", "\xF0\x9F\x98", fffd},
+        {"two apart", "\xE9z\xFF", fffd + "z" + fffd},
+    };
+    for (const auto& c : cases) {
         bingo::AppState::ResetStatics();
         bingo::CsvMgr::ResetStatics();
-        WriteTable("/config/U.csv", "A\r\nx" + bytes + "\r\n");
+        const std::string path = WriteTable("/config/U.csv", Lines({"Id,Text", "1,caf\xC3\xA9", "2,x" + c.bytes + "y", "3,z"}));
         testsupport::LogCapture log(true);
-        EXPECT_TRUE(CsvMgr::ReadLocalCsv("/config/U.csv")->empty());
-        EXPECT_TRUE(log.Contains("not valid UTF-8"));
+        const auto table = CsvMgr::ReadLocalCsv("/config/U.csv");
+        EXPECT_EQ(AsRows(*table), (Rows{{{"Id", "1"}, {"Text", "caf\xC3\xA9"}},
+                                        {{"Id", "2"}, {"Text", "x" + c.reads + "y"}},
+                                        {{"Id", "3"}, {"Text", "z"}}}))
+            << c.what;
+        EXPECT_EQ(log.Count(engine::LogType::Warning), 1u) << c.what;
+        EXPECT_TRUE(log.Contains("CsvMgr: " + path + " line 3 is not valid UTF-8", engine::LogType::Warning)) << c.what;
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0u) << c.what;
     }
+    // Text already in memory reads the same.
+    testsupport::LogCapture log(true);
+    EXPECT_EQ(AsRows(*CsvMgr::GetData("mem", "A\r\n\xE9\r\n")), (Rows{{{"A", fffd}}}));
+    EXPECT_TRUE(log.Contains("CsvMgr: mem line 2 is not valid UTF-8", engine::LogType::Warning));
 }
 
 TEST_F(CsvCache, RemoveCachedReadsTheFileAgain) {

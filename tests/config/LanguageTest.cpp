@@ -110,6 +110,21 @@ TEST_F(LanguageTest, TextEscapes) {
     EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(3, false), "a,b,c");
 }
 
+TEST_F(LanguageTest, OneLatin1ByteInOneTextKeepsEveryOtherText) {
+    WriteList({{10, "english"}});
+    // The disconnect panel's texts, and one written by a Latin-1 editor ("caf\xE9").
+    WriteTexts("english", "70022,Connection lost\r\n70023,Please reconnect\r\n5,Caf\xE9 bonus\r\n70024,Reconnect\r\n");
+    GameSetting::LoadFont = [](const std::string&) { return std::shared_ptr<engine::Font>(); };
+    testsupport::LogCapture log(true);
+    EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(70022, true), "Connection lost");
+    EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(70023, true), "Please reconnect");
+    EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(70024, true), "Reconnect");
+    EXPECT_EQ(csvquorvale_language_base::GetTextWithTextId(5, true), "Caf\xEF\xBF\xBD bonus");
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1u);
+    EXPECT_TRUE(log.Contains("quorvale_language_english.csv line 4 is not valid UTF-8", engine::LogType::Warning));
+    EXPECT_FALSE(log.Contains("53行 CsvMgr脚本", engine::LogType::Error)) << "no read failure";
+}
+
 TEST_F(LanguageTest, AnAbsentIdIsEmptyAndLoggedOnlyInEditMode) {
     WriteList({{10, "english"}});
     WriteTexts("english", "1,x\r\n");

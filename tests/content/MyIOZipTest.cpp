@@ -95,6 +95,46 @@ TEST_F(MyIOZipTest, KeepListLeavesAnExistingFileAloneButWritesAMissingOne) {
     EXPECT_EQ(ReadFile(out() / "version.txt"), "1.0.1");
 }
 
+TEST_F(MyIOZipTest, BackslashNamesFromAnotherSystemAreWrittenUnderTheirSlashForm) {
+    MakeZip(zip(), {{"ui\\SceneCanvasControl\\SceneCanvasControlOfLoad.lua.txt", "load"},
+                    {"mixed/parts\\file.txt", "mixed"},
+                    {"config\\AllVersion.csv", "from archive"},
+                    {"top.txt", "top"}});
+    dir.Write("out/config/AllVersion.csv", "downloaded list");
+    testsupport::LogCapture log(true);
+    std::string error;
+    ASSERT_TRUE(MyIO::Zip::Decompression(zip(), out().string(), {"config/AllVersion.csv"}, &error)) << error;
+    EXPECT_EQ(FilesUnder(out()), (std::vector<std::string>{"config/AllVersion.csv", "mixed/parts/file.txt", "top.txt",
+                                                           "ui/SceneCanvasControl/SceneCanvasControlOfLoad.lua.txt"}));
+    EXPECT_EQ(ReadFile(out() / "ui/SceneCanvasControl/SceneCanvasControlOfLoad.lua.txt"), "load");
+    EXPECT_EQ(ReadFile(out() / "mixed/parts/file.txt"), "mixed");
+    EXPECT_EQ(ReadFile(out() / "config/AllVersion.csv"), "downloaded list") << "the keep list takes the converted name";
+    EXPECT_TRUE(log.Contains("312行 zipname:ui/SceneCanvasControl/SceneCanvasControlOfLoad.lua.txt"));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+}
+
+TEST_F(MyIOZipTest, ADamagedEntryOverAnExistingFileKeepsTheOldFileWhole) {
+    // Data that does not compress, so that the flipped bytes lie well inside it.
+    std::string data(20000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    MakeZip(zip(), {{"first.txt", "new first"}, {"data.bin", data}});
+    std::string bytes = ReadFile(zip());
+    const auto at = bytes.find("data.bin") + 8;  // the entry's local header comes first
+    for (std::size_t i = at + 100; i < at + 140; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    dir.Write("a.zip", bytes);
+    dir.Write("out/first.txt", "old first");
+    dir.Write("out/data.bin", "old data");
+    testsupport::LogCapture log(true);
+    EXPECT_FALSE(MyIO::Zip::Decompression(zip(), out().string(), {}));
+    EXPECT_EQ(ReadFile(out() / "first.txt"), "new first") << "entries before the damaged one are in place";
+    EXPECT_EQ(ReadFile(out() / "data.bin"), "old data");
+    EXPECT_EQ(FilesUnder(out()), (std::vector<std::string>{"data.bin", "first.txt"})) << "no temporary file is left";
+}
+
 TEST_F(MyIOZipTest, EmptyArchiveAndFolderEntriesWriteNoFiles) {
     MakeZip(zip(), {});
     ASSERT_TRUE(MyIO::Zip::Decompression(zip(), out().string(), {}));
@@ -156,7 +196,8 @@ TEST_F(MyIOZipTest, EntriesLeavingTheTargetFailTheWholeUnpack) {
         {"nested parent", {"a/../../escape.txt", "x"}},
         {"absolute", {"/tmp/escape-" + std::to_string(::getpid()) + ".txt", "x"}},
         {"backslash parent", {"..\\escape.txt", "x"}},
-        {"backslash", {"a\\b.txt", "x"}},
+        {"backslash nested parent", {"a\\..\\..\\escape.txt", "x"}},
+        {"backslash absolute", {"\\tmp\\escape-" + std::to_string(::getpid()) + ".txt", "x"}},
         {"symlink", {"link", "/etc/passwd", true}},
     };
     for (const auto& c : cases) {

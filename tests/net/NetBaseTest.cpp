@@ -200,16 +200,13 @@ TEST_F(NetBaseTest, BadHeadersAreLoggedAndReconnectWithNothingDispatched) {
         std::vector<std::uint8_t> bytes;
     };
     const std::uint32_t tooLong = Package::MakeHeader(10237);  // 10,241-byte frame: can never fit
-    const std::uint32_t badFlag = Package::MakeHeader(8, 100);
     const std::uint32_t noId = Package::MakeHeader(2);
     auto le = [](std::uint32_t w, std::vector<std::uint8_t> tail) {
         std::vector<std::uint8_t> b = {std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(w >> 16), std::uint8_t(w >> 24)};
         b.insert(b.end(), tail.begin(), tail.end());
         return b;
     };
-    const Case cases[] = {{"oversized", le(tooLong, {0, 0, 0, 6, 1, 2, 3, 4})},
-                          {"flag", le(badFlag, {0, 0, 0, 6, 0, 0, 0, 9})},
-                          {"no id", le(noId, {0, 6})}};
+    const Case cases[] = {{"oversized", le(tooLong, {0, 0, 0, 6, 1, 2, 3, 4})}, {"no id", le(noId, {0, 6})}};
     for (const auto& c : cases) {
         testsupport::LogCapture log(true);
         LoopbackServer server;
@@ -240,6 +237,90 @@ TEST_F(NetBaseTest, BadHeadersAreLoggedAndReconnectWithNothingDispatched) {
     }
 }
 
+TEST_F(NetBaseTest, AFrameFlagOtherThan163IsReadByItsLengthWithOneWarningPerConnection) {
+    // The frame of a package as a server that writes another flag sends it (the header is not scrambled).
+    auto withFlag = [](const Package& p, std::int32_t flag) {
+        auto bytes = LoopbackServer::FrameOf(p);
+        const std::uint32_t head = Package::MakeHeader(static_cast<std::uint32_t>(bytes.size() - 4), flag);
+        for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(head >> (8 * i));
+        return bytes;
+    };
+    testsupport::LogCapture log(true);
+    LoopbackServer server;
+    Record({PackCommand::CC_HallNet_Open, PackCommand::SC_TestEdit_Ret});
+    ConnectAndOpen(server);
+
+    struct Case {
+        std::int32_t flag;
+        std::int32_t value;
+    };
+    const Case cases[] = {{0, 1}, {100, 2}, {163, 3}, {1023, 4}, {164, 5}};
+    std::vector<std::uint8_t> bytes;
+    for (const auto& c : cases) {
+        const auto frame = withFlag(Message(PackCommand::SC_TestEdit_Ret, c.value, 40), c.flag);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    server.SendRaw(-1, bytes);
+    ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::SC_TestEdit_Ret) == std::size(cases); }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        dispatched[i + 1]->Reset();
+        EXPECT_EQ(dispatched[i + 1]->ReadInt(), cases[i].value) << "flag " << cases[i].flag;
+        EXPECT_EQ(dispatched[i + 1]->ReadString(), std::string(40, 'p')) << "flag " << cases[i].flag;
+    }
+    EXPECT_TRUE(net->lost.empty()) << "no frame was refused";
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 1u) << "one warning for the connection";
+    EXPECT_TRUE(log.Contains("frame flag 0 instead of 163", engine::LogType::Warning));
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
+
+    // A new connection warns again, once.
+    net->ReConnect();
+    ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.ConnectionCount() == 2u; }));
+    const auto again = withFlag(Message(PackCommand::SC_TestEdit_Ret, 6), 7);
+    server.SendRaw(-1, again);
+    server.SendRaw(-1, again);
+    ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::SC_TestEdit_Ret) == std::size(cases) + 2; }));
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 2u);
+    EXPECT_TRUE(log.Contains("frame flag 7 instead of 163", engine::LogType::Warning));
+}
+
+TEST_F(NetBaseTest, ClosesTheClientAsksForAreNoLossAndLogNoError) {
+    testsupport::LogCapture log(true);
+    LoopbackServer server;
+    Record({PackCommand::CC_HallNet_Open});
+    ConnectAndOpen(server);
+
+    // Close while the receive thread waits in a receive, then connect again: the thread has taken the
+    // wake-up of the close before it makes the new connection.
+    net->Close();
+    net->ConnectServer("127.0.0.1", server.port());
+    ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 2; }));
+    net->ReConnect();
+    ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 3; }));
+
+    // Quitting: every connection the client holds open is destroyed with its object.
+    auto* game = engine::GameObject::Create("NetGame")->AddComponent<NetBase>();
+    game->NetType = NetType::GameNet;
+    auto* socialNet = engine::GameObject::Create("NetSocialContact")->AddComponent<NetBase>();
+    socialNet->NetType = NetType::SocialContactNet;
+    Record({PackCommand::CC_GameNet_Open, PackCommand::CC_SocialContactNet_Open});
+    game->ConnectServer("127.0.0.1", server.port());
+    socialNet->ConnectServer("127.0.0.1", server.port());
+    ASSERT_TRUE(StepUntil([&] {
+        return CountOf(PackCommand::CC_GameNet_Open) == 1 && CountOf(PackCommand::CC_SocialContactNet_Open) == 1;
+    }));
+    ASSERT_TRUE(server.WaitForOpenConnections(3));
+    for (engine::GameObject* go : {net->gameObject(), game->gameObject(), socialNet->gameObject()}) engine::Destroy(go);
+    Step();
+    net = nullptr;
+
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0u) << log.All();
+    EXPECT_FALSE(log.Contains("connection lost"));
+    for (const char* name : {"HallNet", "GameNet", "SocialContactNet"}) {
+        EXPECT_TRUE(log.Contains(std::string("44行  ") + name + "Destory()")) << name;
+    }
+}
+
 TEST_F(NetBaseTest, ServerClosingIsALostConnectionFollowedByAReconnect) {
     testsupport::LogCapture log(true);
     LoopbackServer server;
@@ -249,6 +330,7 @@ TEST_F(NetBaseTest, ServerClosingIsALostConnectionFollowedByAReconnect) {
     ASSERT_TRUE(StepUntil([&] { return CountOf(PackCommand::CC_HallNet_Open) == 2; }));
     EXPECT_EQ(net->lost.size(), 1u);
     EXPECT_TRUE(log.Contains("HallNetReConnect"));
+    EXPECT_TRUE(log.Contains("HallNet NetBase: connection lost: the server closed the connection", engine::LogType::Error));
     EXPECT_TRUE(WaitFor([&] { return server.ConnectionCount() == 2u; }));
     EXPECT_TRUE(net->bConnect);
 }

@@ -60,16 +60,6 @@ protected:
         return out;
     }
 
-    // Sends the reply from the hall server and steps until the connection has handled it.
-    void Deliver(LoopbackServer& server, const Package& reply) {
-        Count({PackCommand::CC_RefreshUserInfoShowUI});
-        const std::size_t before = SeenCount(PackCommand::CC_RefreshUserInfoShowUI);
-        ASSERT_TRUE(server.Send(-1, reply));
-        ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_RefreshUserInfoShowUI) > before; }));
-        NetEventHandler::RomoveNetEvent(PackCommand::CC_RefreshUserInfoShowUI,
-                                        PackageEventHandler::Keyed(this, 7, nullptr));
-    }
-
     // Two limited-time activities with hall buttons, and one that the table does not know.
     static void HallTables() {
         for (auto [activity, sys] : {std::pair{7, 70}, std::pair{8, 80}}) {
@@ -284,10 +274,10 @@ TEST_F(NetLobbyLoginTest, TheLoginReplyFillsThePlayerAndTheHallTablesAndRunsItsS
                                "ProductAnalytics.Track:UserLogin",
                            }));
     const auto calls = sdk::SdkRecorder::Calls();
-    EXPECT_EQ(FindCall(calls, "EventTracking", "Track", "T03")->args["properties"],
-              (nlohmann::ordered_json{{"I", "1"}, {"U", "424242"}}));
-    EXPECT_EQ(FindCall(calls, "Attribution", "TrackEvent", "T05")->args["values"],
-              (nlohmann::ordered_json{{"A", "0"}, {"T", "1"}, {"U", "424242"}}));
+    // Every service gets the values in the order they are given.
+    EXPECT_EQ(FindCall(calls, "EventTracking", "Track", "T03")->args["properties"].dump(), R"({"U":"424242","I":"1"})");
+    EXPECT_EQ(FindCall(calls, "Attribution", "TrackEvent", "T05")->args["values"].dump(),
+              R"({"T":"1","A":"0","U":"424242"})");
     EXPECT_EQ(FindCall(calls, "AppAnalytics", "LogEvent", "T05")->args["parameters"],
               (nlohmann::ordered_json::array({{"T", "1"}, {"A", "0"}, {"U", "424242"}})));
     EXPECT_EQ(FindCall(calls, "ProductAnalytics", "Track", "userNetwork")->args["properties"],
@@ -547,3 +537,4 @@ TEST_F(NetLobbyLoginTest, NoLogLineOrRecordHoldsTheGuestAccountATokenOrTheBroker
     }
     EXPECT_TRUE(log.Contains("account:***0042")) << "a short masked form";
 }
+

@@ -4,7 +4,6 @@
 #include "base/BuildSettings.h"
 #include "base/Player.h"
 #include "services/UPTraceApiHelper.h"
-#include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
 #include "base/AppState.h"
 #include "base/Paths.h"
@@ -39,7 +38,6 @@ protected:
     }
     static void Reset() {
         bingo::sdk::SdkServices::ResetStatics();
-        bingo::sdk::AnalyticsSinks::ResetStatics();
         SdkRecorder::Clear();
         bingo::BuildSettings::ResetStatics();
         RecordPush::ResetStatics();
@@ -51,8 +49,8 @@ protected:
 
 TEST_F(RecordPushTest, EventsWithoutTokenReachOnlyTheFirstService) {
     bingo::BuildSettings::SetString("AttributionEventToken_T07", "ab12cd");
-    RecordPush::SF_CustomInOrder("T07", {{"themeid", "3"}, {"a", "b"}});
-    RecordPush::SF_CustomInOrder("not_in_map", {{"x", "1"}});
+    RecordPush::SF_Custom("T07", {{"themeid", "3"}, {"a", "b"}});
+    RecordPush::SF_Custom("not_in_map", {{"x", "1"}});
     EXPECT_EQ(Calls(), (std::vector<std::string>{
                            R"(Attribution.TrackEvent {"event":"T07","values":{"themeid":"3","a":"b"}})",
                            R"(TokenAttribution.TrackEvent {"token":"ab12cd","callbackParameters":{"themeid":"3","a":"b"}})",

@@ -68,6 +68,7 @@ TEST_F(SdkRecorderTest, AnInstalledImplementationReplacesTheRecorder) {
     struct Mine : ProductAnalyticsSdk {
         int logins = 0;
         void Login(const std::string&) override { ++logins; }
+        void EnableAutoTrack(int) override {}
         void Track(const std::string&, const nlohmann::ordered_json&) override {}
     };
     auto mine = std::make_shared<Mine>();

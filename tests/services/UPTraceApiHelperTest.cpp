@@ -4,7 +4,6 @@
 #include "base/BuildSettings.h"
 #include "base/Player.h"
 #include "services/RecordPush.h"
-#include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
 #include "base/AppState.h"
 #include "base/Paths.h"
@@ -12,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,7 +36,6 @@ protected:
     void TearDown() override { Reset(); }
     static void Reset() {
         bingo::sdk::SdkServices::ResetStatics();
-        bingo::sdk::AnalyticsSinks::ResetStatics();
         SdkRecorder::Clear();
         bingo::BuildSettings::ResetStatics();
         bingo::RecordPush::ResetStatics();
@@ -196,6 +196,53 @@ TEST_F(UPTraceApiHelperTest, ReconnectSuccessReachesAllThreeSinks) {
     EXPECT_EQ(services, (std::vector<std::string>{"EventTracking.Track", "Attribution.TrackEvent",
                                                   "AppAnalytics.LogEvent"}));
     EXPECT_TRUE(capture_.Contains("705行 上报 T0REC"));
+}
+
+}  // namespace
+
+namespace {
+
+// An SDK of its own, installed where every caller looks services up.
+struct OwnEventTracking : bingo::sdk::EventTrackingSdk {
+    std::vector<std::string> events;
+    void Init(std::function<void(const std::string&)>, std::function<void(const std::string&)>) override {}
+    void TrackKey(const std::string& e) override { events.push_back(e); }
+    void TrackValue(const std::string& e, const std::string&) override { events.push_back(e); }
+    void Track(const std::string& e, const bingo::sdk::NamedTexts&) override { events.push_back(e); }
+};
+struct OwnAttribution : bingo::sdk::AttributionSdk {
+    std::vector<std::string> events;
+    void TrackEvent(const std::string& e, const bingo::sdk::NamedTexts& values) override {
+        std::string line = e;
+        for (const auto& [k, v] : values) line += " " + k + "=" + v;
+        events.push_back(line);
+    }
+    std::string SdkVersion() const override { return "9.9"; }
+};
+
+TEST_F(UPTraceApiHelperTest, AnInstalledSdkGetsTheCatalogueAndTheAttributionRecorderAlike) {
+    auto tracking = std::make_shared<OwnEventTracking>();
+    auto attribution = std::make_shared<OwnAttribution>();
+    bingo::sdk::SdkServices::Install(tracking);
+    bingo::sdk::SdkServices::Install(attribution);
+    SetUpPlayer();
+
+    UPTraceApiHelper::ReconnectViewShow();
+    UPTraceApiHelper::HotUpdate_Start("3");
+    UPTraceApiHelper::HotUpdate_Over();
+    UPTraceApiHelper::GuideFinish();
+    bingo::RecordPush::SF_Login();
+    bingo::RecordPush::SF_Custom("T05", {{"T", "1"}, {"A", "0"}, {"U", "9"}});
+    bingo::RecordPush::SF_ShowVersion();
+
+    EXPECT_EQ(tracking->events, (std::vector<std::string>{"T0OFF", "HotUpdate_Start", "HotUpdate_Over", "T0A_F"}));
+    ASSERT_EQ(attribution->events.size(), 4u);
+    EXPECT_EQ(attribution->events[0], "T0OFF U=1234567890123 M=0 G=5");
+    EXPECT_EQ(attribution->events[1], "af_login");
+    EXPECT_EQ(attribution->events[2], "T05 T=1 A=0 U=9") << "the caller's order";
+    EXPECT_EQ(attribution->events[3].rfind("af_showVersion_9.9 time=", 0), 0u);
+    EXPECT_TRUE(SdkRecorder::CallsOf("EventTracking").empty()) << "nothing went to the stand-ins";
+    EXPECT_TRUE(SdkRecorder::CallsOf("Attribution").empty());
 }
 
 }  // namespace

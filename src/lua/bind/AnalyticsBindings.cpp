@@ -35,11 +35,12 @@ BINGO_LUA_BINDING(UPTraceApiHelper) {
 
 BINGO_LUA_BINDING(RecordPush) {
     lua::Class<RecordPush>("RecordPush")
-        // SF_Custom(name) or SF_Custom(name, {key = value, ...}).
+        // SF_Custom(name) or SF_Custom(name, {key = value, ...}); a Lua table has no order of its own, so
+        // its values go out sorted by key.
         .StaticFunction("SF_Custom",
                         [](const std::string& name, std::optional<std::map<std::string, std::string>> values) {
                             if (values) {
-                                RecordPush::SF_Custom(name, *values);
+                                RecordPush::SF_Custom(name, sdk::NamedTexts(values->begin(), values->end()));
                             } else {
                                 RecordPush::SF_Custom(name);
                             }

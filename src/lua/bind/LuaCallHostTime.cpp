@@ -99,6 +99,19 @@ std::string FormatDateTime(DateTime t) {
     return buf;
 }
 
+namespace {
+
+// "[" + the local date and time + "] " and a line break, the head of a test record. Built by appending:
+// GCC 12 at -O3 warns (-Wrestrict) inside the inlined insert of "[" + text.
+std::string StampLine() {
+    std::string line = "[";
+    line += FormatDateTime(engine::WallClock::Now());
+    line += "] \n";
+    return line;
+}
+
+}  // namespace
+
 void LuaCallHost::AddSecond(std::int32_t seconds) {
     Player::TargetAwardTime = {engine::WallClock::Now().Ticks + static_cast<std::int64_t>(seconds) * DateTime::TicksPerSecond};
 }
@@ -115,7 +128,11 @@ TimeSpan LuaCallHost::GetTimeSpanFromNowWithTime(DateTime value) {
 
 std::string LuaCallHost::GetHallLeftTimeStr(std::int32_t value) {
     const std::int64_t v = value;
-    return v < 0 ? "-" + TwoDigits(-v) : TwoDigits(v);
+    if (v >= 0) return TwoDigits(v);
+    // Appended rather than "-" + text: GCC 12 at -O3 warns (-Wrestrict) inside the inlined insert of that form.
+    std::string text = "-";
+    text += TwoDigits(-v);
+    return text;
 }
 
 std::int64_t LuaCallHost::ConvertDateTiemp(DateTime localTime) {
@@ -198,14 +215,16 @@ std::string LuaCallHost::GetAssetsPath() { return Helper::GetAssetsPath(); }
 
 void LuaCallHost::SaveRecordJosnForTest(const nlohmann::ordered_json& record) {
     if (!GameManager::IsOpenAutoGameRecord || !OnWindowsEditor()) return;
-    AppendUnderShipped("RecordData" + std::to_string(Player::pid) + ".txt",
-                       "[" + FormatDateTime(engine::WallClock::Now()) + "] \n" + record.dump() + "\n\n");
+    std::string text = StampLine();
+    text += record.dump();
+    text += "\n\n";
+    AppendUnderShipped("RecordData" + std::to_string(Player::pid) + ".txt", text);
 }
 
 void LuaCallHost::SaveRecordJosnForTest(const std::string& relativePath,
                                         const std::vector<std::map<std::string, std::string>>& records) {
     if (!OnWindowsEditor()) return;
-    std::string text = "[" + FormatDateTime(engine::WallClock::Now()) + "] \n";
+    std::string text = StampLine();
     for (const auto& r : records) text += nlohmann::ordered_json(r).dump() + "\n\n";
     AppendUnderShipped(relativePath, text);
 }

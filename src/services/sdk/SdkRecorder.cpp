@@ -18,9 +18,10 @@ RecorderState& R() {
     return state;
 }
 
-nlohmann::ordered_json ToJson(const TextMap& m) {
+// Ordered values as a JSON object in their order (a repeated key keeps its first place).
+nlohmann::ordered_json ToObject(const NamedTexts& list) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : m) j[k] = v;
+    for (const auto& [k, v] : list) j[k] = v;
     return j;
 }
 
@@ -84,17 +85,21 @@ std::pair<std::string, std::string> SdkRecorder::GraphReply() {
     return {R().graphResult, R().graphError};
 }
 
-void RecordingAttribution::TrackEvent(const std::string& eventName, const TextMap& values) {
-    SdkRecorder::Record({"Attribution", "TrackEvent", {{"event", eventName}, {"values", ToJson(values)}}});
+void RecordingAttribution::TrackEvent(const std::string& eventName, const NamedTexts& values) {
+    SdkRecorder::Record({"Attribution", "TrackEvent", {{"event", eventName}, {"values", ToObject(values)}}});
 }
 
-void RecordingTokenAttribution::TrackEvent(const std::string& eventToken, const TextMap& callbackParameters) {
-    SdkRecorder::Record(
-        {"TokenAttribution", "TrackEvent", {{"token", eventToken}, {"callbackParameters", ToJson(callbackParameters)}}});
+void RecordingTokenAttribution::TrackEvent(const std::string& eventToken, const NamedTexts& callbackParameters) {
+    SdkRecorder::Record({"TokenAttribution", "TrackEvent",
+                         {{"token", eventToken}, {"callbackParameters", ToObject(callbackParameters)}}});
 }
 
 void RecordingProductAnalytics::Login(const std::string& accountId) {
     SdkRecorder::Record({"ProductAnalytics", "Login", {{"accountId", accountId}}});
+}
+
+void RecordingProductAnalytics::EnableAutoTrack(int flags) {
+    SdkRecorder::Record({"ProductAnalytics", "EnableAutoTrack", {{"flags", flags}}});
 }
 
 void RecordingProductAnalytics::Track(const std::string& eventName, const nlohmann::ordered_json& properties) {
@@ -125,8 +130,16 @@ void RecordingEventTracking::Init(std::function<void(const std::string&)> onSucc
                          {{"onSuccess", static_cast<bool>(onSuccess)}, {"onFail", static_cast<bool>(onFail)}}});
 }
 
-void RecordingEventTracking::Track(const std::string& eventName, const TextMap& properties) {
-    SdkRecorder::Record({"EventTracking", "Track", {{"event", eventName}, {"properties", ToJson(properties)}}});
+void RecordingEventTracking::TrackKey(const std::string& eventName) {
+    SdkRecorder::Record({"EventTracking", "TrackKey", {{"event", eventName}}});
+}
+
+void RecordingEventTracking::TrackValue(const std::string& eventName, const std::string& value) {
+    SdkRecorder::Record({"EventTracking", "TrackValue", {{"event", eventName}, {"value", value}}});
+}
+
+void RecordingEventTracking::Track(const std::string& eventName, const NamedTexts& properties) {
+    SdkRecorder::Record({"EventTracking", "Track", {{"event", eventName}, {"properties", ToObject(properties)}}});
 }
 
 void RecordingAdMediation::SetInitializedCallback(std::function<void()> onInitialized) {

@@ -37,17 +37,20 @@ public:
 ENGINE_RESET_HOOK(SdkRecorder);
 
 // Recording implementations; SdkServices installs these by default.
+// Ordered values and properties are recorded as JSON objects in their order.
 class RecordingAttribution : public AttributionSdk {
 public:
-    void TrackEvent(const std::string& eventName, const TextMap& values) override;
+    void TrackEvent(const std::string& eventName, const NamedTexts& values) override;
+    std::string SdkVersion() const override { return "1.0.0"; }
 };
 class RecordingTokenAttribution : public TokenAttributionSdk {
 public:
-    void TrackEvent(const std::string& eventToken, const TextMap& callbackParameters) override;
+    void TrackEvent(const std::string& eventToken, const NamedTexts& callbackParameters) override;
 };
 class RecordingProductAnalytics : public ProductAnalyticsSdk {
 public:
     void Login(const std::string& accountId) override;
+    void EnableAutoTrack(int flags) override;
     void Track(const std::string& eventName, const nlohmann::ordered_json& properties) override;
 };
 class RecordingAppAnalytics : public AppAnalyticsSdk {
@@ -60,7 +63,9 @@ public:
 class RecordingEventTracking : public EventTrackingSdk {
 public:
     void Init(std::function<void(const std::string&)> onSuccess, std::function<void(const std::string&)> onFail) override;
-    void Track(const std::string& eventName, const TextMap& properties) override;
+    void TrackKey(const std::string& eventName) override;
+    void TrackValue(const std::string& eventName, const std::string& value) override;
+    void Track(const std::string& eventName, const NamedTexts& properties) override;
 };
 class RecordingAdMediation : public AdMediationSdk {
 public:

@@ -1,7 +1,10 @@
 // The outside services the client talks to (attribution, product analytics, app analytics, event
 // tracking, ad mediation, social network), each behind a small interface with only the entry points the
-// client uses. The default implementations record every call (see SdkRecorder); a real SDK would be
-// another implementation. Main thread unless a method says otherwise.
+// client uses, and the one lookup of them (SdkServices): every caller, the analytics catalogue and the
+// attribution recorder included, reaches a service here, so an installed SDK gets all of its events. The
+// default implementations record every call (see SdkRecorder); a real SDK would be another
+// implementation. Values and properties are ordered lists: a service gets them in the caller's order.
+// Main thread unless a method says otherwise.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -9,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,28 +19,35 @@
 
 namespace bingo::sdk {
 
-using TextMap = std::map<std::string, std::string>;
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
-// First attribution service: events by name with text values.
+// First attribution service: events by name with text values, and its version text.
 class AttributionSdk {
 public:
     virtual ~AttributionSdk() = default;
-    virtual void TrackEvent(const std::string& eventName, const TextMap& values) = 0;
+    virtual void TrackEvent(const std::string& eventName, const NamedTexts& values) = 0;
+    virtual std::string SdkVersion() const = 0;
 };
 
 // Second attribution service: events by token, values as callback parameters.
 class TokenAttributionSdk {
 public:
     virtual ~TokenAttributionSdk() = default;
-    virtual void TrackEvent(const std::string& eventToken, const TextMap& callbackParameters) = 0;
+    virtual void TrackEvent(const std::string& eventToken, const NamedTexts& callbackParameters) = 0;
 };
 
-// Product analytics: an account login and events with a map of property values.
+// Product analytics: an account login, the automatic events it sends by itself (flags: 1 application
+// start, 2 application end, 16 crash, 32 first install), and events with a map of property values.
 class ProductAnalyticsSdk {
 public:
+    static constexpr int kAutoTrackStart = 1;
+    static constexpr int kAutoTrackEnd = 2;
+    static constexpr int kAutoTrackCrash = 16;
+    static constexpr int kAutoTrackInstall = 32;
+
     virtual ~ProductAnalyticsSdk() = default;
     virtual void Login(const std::string& accountId) = 0;
+    virtual void EnableAutoTrack(int flags) = 0;
     virtual void Track(const std::string& eventName, const nlohmann::ordered_json& properties) = 0;
 };
 
@@ -53,12 +62,15 @@ public:
     virtual void InitializeMessaging() = 0;
 };
 
-// Event tracking: start with two callbacks, then events with text properties.
+// Event tracking: start with two callbacks, then events key-only, with one text value, or with text
+// properties.
 class EventTrackingSdk {
 public:
     virtual ~EventTrackingSdk() = default;
     virtual void Init(std::function<void(const std::string&)> onSuccess, std::function<void(const std::string&)> onFail) = 0;
-    virtual void Track(const std::string& eventName, const TextMap& properties) = 0;
+    virtual void TrackKey(const std::string& eventName) = 0;
+    virtual void TrackValue(const std::string& eventName, const std::string& value) = 0;
+    virtual void Track(const std::string& eventName, const NamedTexts& properties) = 0;
 };
 
 // Ad mediation. The SDK key is a secret: implementations never log or print it.

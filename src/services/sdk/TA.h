@@ -1,4 +1,7 @@
-// TA: the product-analytics driver; the login replies log the SDK in under the player id.
+// TA: the product-analytics driver, a component on a scene object (view templates name it "TA"). When it
+// first becomes active it switches on the SDK's automatic events for application start, application end
+// and first install (flags 1 + 2 + 32 = 35; crash events stay off); the login replies log the SDK in
+// under the player id.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -7,10 +10,15 @@
 
 namespace bingo {
 
-class TA : public engine::Component {
+class TA : public engine::Cloneable<TA> {
 public:
+    static constexpr int kAutoTrackFlags = 35;
+
     // Logs the product-analytics SDK in under accountId. Main thread.
     static void Login(const std::string& accountId);
+
+protected:
+    void Awake() override;
 };
 
 }  // namespace bingo

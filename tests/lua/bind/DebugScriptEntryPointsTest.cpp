@@ -5,7 +5,6 @@
 #include "base/Player.h"
 #include "services/RecordPush.h"
 #include "services/UPTraceApiHelper.h"
-#include "services/sdk/AnalyticsSinks.h"
 #include "services/sdk/SdkRecorder.h"
 
 #include "engine/core/GameObject.h"

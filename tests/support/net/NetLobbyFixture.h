@@ -196,6 +196,15 @@ protected:
 
         lobby = engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
     }
+    // Sends the reply from the hall server and steps until the connection has handled it.
+    void Deliver(LoopbackServer& server, const Package& reply) {
+        Count({PackCommand::CC_RefreshUserInfoShowUI});
+        const std::size_t before = SeenCount(PackCommand::CC_RefreshUserInfoShowUI);
+        ASSERT_TRUE(server.Send(-1, reply));
+        ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_RefreshUserInfoShowUI) > before; }));
+        NetEventHandler::RomoveNetEvent(PackCommand::CC_RefreshUserInfoShowUI,
+                                        PackageEventHandler::Keyed(this, 7, nullptr));
+    }
     // Stands in for the mid canvas's popup queue: records what is queued and each request to show.
     void InstallPopupQueue() {
         LobbyServices::AddPush = [this](const std::string& path, const std::string& prefab, std::int32_t msgId,
@@ -219,6 +228,16 @@ protected:
         while (!pred()) {
             if (Clock::now() > deadline) return false;
             Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Waits in real time, without stepping, until pred holds (for what the receive thread does).
+    static bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+        const auto deadline = Clock::now() + timeout;
+        while (!pred()) {
+            if (Clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
