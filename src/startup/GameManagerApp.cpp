@@ -31,6 +31,7 @@
 #include "lua/LuaScripts.h"
 #include "base/BuildSettings.h"
 #include "net/NetEventHandler.h"
+#include "net/PlayerUpdates.h"
 #include "base/Player.h"
 #include "services/sdk/SdkRecorder.h"
 #include "content/BundleAssets.h"
@@ -60,26 +61,6 @@ std::string YearMonthDay(const engine::DateTime& when) {
 }
 
 // Bytes left after the read position: the reads past them would give zeros.
-int Remaining(const Package& pack) { return pack.m_Buffer.GetDataCount() - pack.m_iPosition; }
-
-struct ItemPairs {
-    std::map<std::int32_t, std::int32_t> items;
-    std::int64_t total = 0;
-};
-
-// n pairs (short id, short amount) at the read position; none when they don't fit in the body.
-std::optional<ItemPairs> ReadPairs(Package& pack, std::int32_t n) {
-    ItemPairs out;
-    if (n <= 0) return out;
-    if (static_cast<std::int64_t>(n) * 4 > Remaining(pack)) return std::nullopt;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::int16_t id = pack.ReadShort();
-        const std::int16_t amount = pack.ReadShort();
-        out.items[id] = amount;
-    }
-    return out;
-}
-
 std::string SettingOr(const char* key, const char* fallback) {
     return BuildSettings::GetString(key).value_or(fallback);
 }
@@ -318,9 +299,7 @@ void GameManager::RefreshPass() {
 
 // --- Messages.
 
-void GameManager::PostRefreshUserInfo() {
-    AppServices::PushLocalOnHall(std::make_shared<Package>(PackCommand::CC_RefreshUserInfoShowUI));
-}
+void GameManager::PostRefreshUserInfo() { PlayerUpdates::PostRefreshUserInfo(); }
 
 void GameManager::RefreshPlayerInfo() {
     engine::Log::Info("GameManager  RefreshPlayerInfo");
@@ -331,72 +310,10 @@ void GameManager::TouristFaceBookLoginClick() {
     if (LoginHooks::TouristFaceBookLoginClick) LoginHooks::TouristFaceBookLoginClick();
 }
 
-void GameManager::UserInfoFromServer(const PackagePtr& pack) {
-    pack->Reset();
-    const std::int32_t iconId = pack->ReadInt();
-    const std::int16_t level = pack->ReadShort();
-    const std::int32_t exp = pack->ReadInt();
-    const std::int32_t ticket = pack->ReadInt();
-    const std::int16_t n = pack->ReadShort();
-    if (n > 0 && static_cast<int>(n) * 4 > Remaining(*pack)) {
-        engine::Log::Error("GameManager UserInfoFromServer: 道具数量 " + std::to_string(n) + " 超出消息长度, 忽略该消息");
-        return;
-    }
-    for (std::int16_t i = 0; i < n; ++i) {
-        const std::int16_t id = pack->ReadShort();
-        const std::int16_t amount = pack->ReadShort();
-        Player::AddItem(id, amount);
-    }
-    Player::iconId = iconId;
-    Player::level = level;
-    Player::exp = exp;
-    Player::ticket = ticket;
-    Player::itemNum = n;
-    engine::Log::Info("GameManager  UserInfoFromServer,准备刷新 用户UI");
-    PostRefreshUserInfo();
-}
-
-void GameManager::BaseInfoUpdate(const PackagePtr& pack) {
-    if (Remaining(*pack) < 8) {
-        engine::Log::Error("GameManager BaseInfoUpdate: 消息太短, 忽略");
-        return;
-    }
-    const std::int32_t ticket = pack->ReadInt();
-    const std::int32_t n = pack->ReadInt();
-    auto pairs = ReadPairs(*pack, n);
-    if (!pairs) {
-        engine::Log::Error("GameManager BaseInfoUpdate: 道具数量 " + std::to_string(n) + " 超出消息长度, 忽略该消息");
-        return;
-    }
-    Player::oldTicketNum = Player::ticket;
-    Player::ticket = ticket;
-    Player::oldItenNum = static_cast<std::int32_t>(Player::GetItemTotalCount());
-    Player::itemDict = std::move(pairs->items);
-}
-
-void GameManager::ItemUpdate(const PackagePtr& pack) {
-    if (Remaining(*pack) < 2) {
-        engine::Log::Error("GameManager ItemUpdate: 消息太短, 忽略");
-        return;
-    }
-    const std::int16_t n = pack->ReadShort();
-    auto pairs = ReadPairs(*pack, n);
-    if (!pairs) {
-        engine::Log::Error("GameManager ItemUpdate: 道具数量 " + std::to_string(n) + " 超出消息长度, 忽略该消息");
-        return;
-    }
-    Player::oldItenNum = static_cast<std::int32_t>(Player::GetItemTotalCount());
-    Player::itemDict = std::move(pairs->items);
-    PostRefreshUserInfo();
-}
-
-void GameManager::GetLevelUpMessage(const PackagePtr& pack) {
-    pack->Reset();
-    Player::level = pack->ReadShort();
-    Player::exp = pack->ReadInt();
-    if (Player::currentScene == PlayerCurrentScene::PlayerAtGameScene) Player::showLevelUpModel = true;
-    PostRefreshUserInfo();
-}
+void GameManager::UserInfoFromServer(const PackagePtr& pack) { PlayerUpdates::UserInfoFromServer(pack); }
+void GameManager::BaseInfoUpdate(const PackagePtr& pack) { PlayerUpdates::BaseInfoUpdate(pack); }
+void GameManager::ItemUpdate(const PackagePtr& pack) { PlayerUpdates::ItemUpdate(pack); }
+void GameManager::GetLevelUpMessage(const PackagePtr& pack) { PlayerUpdates::GetLevelUpMessage(pack); }
 
 // --- Scene switches.
 
