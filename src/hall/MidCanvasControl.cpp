@@ -4,6 +4,10 @@
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "content/ABManager.h"
+#include "ui/AppAudio.h"
+#include "base/Paths.h"
+#include "engine/web/WebRequest.h"
 #include "engine/platform/SafePath.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -14,7 +18,6 @@
 #include "content/BundleAssets.h"
 #include "net/LobbyServices.h"
 #include "startup/AppHooks.h"
-#include "startup/GameManager.h"
 #include "startup/Helper.h"
 
 #include <algorithm>
@@ -53,6 +56,9 @@ void MidCanvasControl::Awake() {
     AppHooks::DestroyAllAndHidden = [this] { DestroyAllAndHidden(); };
     AppHooks::MidCanvas = [this] { return gameObject(); };
     AppHooks::PopupLayer = [this] { return blackBg.get(); };
+    AppHooks::ShowPrefabClick = [this](ABName abName, const std::string& abPath, const std::string& assetName) {
+        ShowPrefabClick(abName, abPath, assetName);
+    };
 }
 
 void MidCanvasControl::OnDestroy() {
@@ -63,6 +69,7 @@ void MidCanvasControl::OnDestroy() {
     AppHooks::DestroyAllAndHidden = nullptr;
     AppHooks::MidCanvas = nullptr;
     AppHooks::PopupLayer = nullptr;
+    AppHooks::ShowPrefabClick = nullptr;
 }
 
 PushModelPtr MidCanvasControl::AddPush(ABName abname, const std::string& localPath, const std::string& prefabName,
@@ -121,7 +128,7 @@ void MidCanvasControl::Show(const PushModelPtr& model) {
     if (!model) return;
     try {
         if (model->IsShowClickAudio) {
-            if (auto* gm = GameManager::Instance.get()) gm->PlayHallAudio(1, "Click_effect", false, 1.0f);
+            if (auto* audio = AppAudio::Get()) audio->PlayHallAudio(1, "Click_effect", false, 1.0f);
         }
         if (auto* bg = blackBg.get()) {
             if (auto* image = bg->GetComponent<engine::Image>()) {
@@ -144,7 +151,7 @@ void MidCanvasControl::Show(const PushModelPtr& model) {
 void MidCanvasControl::ReportShowError(const PushModel& model, const std::string& error) {
     // Whether the bundle file is there; a path that would leave the data folder counts as missing.
     bool exists = false;
-    const std::string root = GameManager::GetPersistentDataPathWithOutFile("");
+    const std::string root = Paths::GetPersistentDataPathWithOutFile("");
     if (!root.empty()) {
         if (auto file = engine::SafePath::Join(root, model.localPath)) {
             std::error_code ec;
@@ -199,6 +206,45 @@ void MidCanvasControl::HiddenBlackBg() {
 void MidCanvasControl::DestroyAllAndHidden() {
     ClearBlackBg();
     if (auto* bg = blackBg.get()) bg->SetActive(false);
+}
+
+// --- Popups opened on the dim layer without the queue.
+
+void MidCanvasControl::ShowPrefab(const engine::AssetBundlePtr& bundle, const std::string& assetName) {
+    auto view = engine::AssetCast<engine::ViewTemplate>(bundle->LoadAsset(assetName));
+    if (!view) return;
+    engine::GameObject* bg = blackBg.get();
+    if (bg) bg->SetActive(true);
+    engine::GameObject* go = engine::Instantiate(view, bg ? bg->transform() : nullptr);
+    if (go) Helper::UIOpenTweener(go);
+}
+
+void MidCanvasControl::ShowPrefabClick(ABName abName, const std::string& abPath, const std::string& assetName) {
+    if (auto* audio = AppAudio::Get()) audio->PlayHallAudio(1, "Click_effect", false, 1.0f);
+    if (auto bundle = ABManager::GetABWithPath(abPath)) {
+        ShowPrefab(bundle, assetName);
+        return;
+    }
+    StartRoutine(ShowPrefabRoutine(static_cast<int>(abName), abPath, assetName));
+}
+
+engine::Routine MidCanvasControl::ShowPrefabRoutine(int abName, std::string abPath, std::string assetName) {
+    engine::Log::Info("1173行 abName：" + std::to_string(abName) + "  localPath:" + abPath + "  prefabName:" + assetName);
+    if (!engine::SafePath::IsSafe(abPath)) {
+        engine::Log::Error("ShowPrefabClick: 拒绝路径 " + abPath);
+        co_return;
+    }
+    auto request = engine::WebRequest::Get(Paths::GetPersistentDataPath(abPath));
+    request->Send();
+    co_await request;
+    if (request->isError()) co_return;
+    auto bundle = ABManager::GetABWithPath(abPath);
+    if (!bundle) {
+        bundle = engine::AssetBundle::LoadFromMemory(request->data());
+        if (!bundle) co_return;
+        ABManager::SaveABWithPath(abPath, bundle);
+    }
+    ShowPrefab(bundle, assetName);
 }
 
 }  // namespace bingo

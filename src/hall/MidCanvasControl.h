@@ -8,6 +8,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Routine.h"
 #include "hall/PushModel.h"
 
 namespace engine {
@@ -54,6 +56,9 @@ public:
     engine::GameObject* GetBlackBg() const { return blackBg.get(); }
     // Deactivates the dim layer, keeping its children.
     void HiddenBlackBg();
+    // GameManager.ShowPrefabClick: a popup template of a bundle opened on the dim layer with the pop-open
+    // tween, outside the queue; the bundle is loaded once (from the persistent data folder) and registered.
+    void ShowPrefabClick(ABName abName, const std::string& abPath, const std::string& assetName);
 
     static void ResetStatics() { Instance = nullptr; }
 
@@ -65,6 +70,8 @@ private:
     void ClearBlackBg();
     void ShowTemplate(const PushModelPtr& model);
     static void ReportShowError(const PushModel& model, const std::string& error);
+    void ShowPrefab(const engine::AssetBundlePtr& bundle, const std::string& assetName);
+    engine::Routine ShowPrefabRoutine(int abName, std::string abPath, std::string assetName);
 };
 ENGINE_RESET_HOOK(MidCanvasControl);
 

@@ -100,7 +100,7 @@ public:
     // Into "Game1", loading its scene bundle once.
     void LoadGameScene();
     // Opens a popup template of a bundle on the mid canvas's dim layer with the pop-open tween.
-    void ShowPrefabClick(ABName abName, const std::string& abPath, const std::string& assetName);
+    void ShowPrefabClick(ABName abName, const std::string& abPath, const std::string& assetName);  // the mid canvas's
     void ShowPet();
     static void HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild();
     void WaitAndDoSthWithStartCoroutine(float waitTime, std::function<void()> callback);
@@ -160,10 +160,8 @@ private:
     void RefreshPass();
     void PostRefreshUserInfo();
     void ResetAndLoadGame1();
-    engine::Routine ShowPrefabRoutine(int abName, std::string abPath, std::string assetName);
     engine::Routine LoadGameSceneRoutine();
     engine::Routine WaitAndDo(float waitTime, std::function<void()> callback);
-    void ShowPrefab(const engine::AssetBundlePtr& bundle, const std::string& assetName);
 
     bool registered_ = false;  // this instance's first frame ran and registered the handlers
     static inline float lastRefreshPassTime_ = 0;

@@ -376,41 +376,9 @@ engine::Routine GameManager::LoadGameSceneRoutine() {
 
 // --- Popups.
 
-void GameManager::ShowPrefab(const engine::AssetBundlePtr& bundle, const std::string& assetName) {
-    auto view = engine::AssetCast<engine::ViewTemplate>(bundle->LoadAsset(assetName));
-    if (!view) return;
-    engine::GameObject* bg = AppHooks::PopupLayer ? AppHooks::PopupLayer() : nullptr;
-    if (bg) bg->SetActive(true);
-    engine::GameObject* go = engine::Instantiate(view, bg ? bg->transform() : nullptr);
-    if (go) Helper::UIOpenTweener(go);
-}
-
 void GameManager::ShowPrefabClick(ABName abName, const std::string& abPath, const std::string& assetName) {
-    PlayHallAudio(1, "Click_effect", false, 1.0f);
-    if (auto bundle = ABManager::GetABWithPath(abPath)) {
-        ShowPrefab(bundle, assetName);
-        return;
-    }
-    StartRoutine(ShowPrefabRoutine(static_cast<int>(abName), abPath, assetName));
-}
-
-engine::Routine GameManager::ShowPrefabRoutine(int abName, std::string abPath, std::string assetName) {
-    engine::Log::Info("1173行 abName：" + std::to_string(abName) + "  localPath:" + abPath + "  prefabName:" + assetName);
-    if (!engine::SafePath::IsSafe(abPath)) {
-        engine::Log::Error("ShowPrefabClick: 拒绝路径 " + abPath);
-        co_return;
-    }
-    auto request = engine::WebRequest::Get(GetPersistentDataPath(abPath));
-    request->Send();
-    co_await request;
-    if (request->isError()) co_return;
-    auto bundle = ABManager::GetABWithPath(abPath);
-    if (!bundle) {
-        bundle = engine::AssetBundle::LoadFromMemory(request->data());
-        if (!bundle) co_return;
-        ABManager::SaveABWithPath(abPath, bundle);
-    }
-    ShowPrefab(bundle, assetName);
+    if (AppHooks::ShowPrefabClick) AppHooks::ShowPrefabClick(abName, abPath, assetName);
+    else engine::Log::Warning("GameManager: no mid canvas, " + abPath + " " + assetName + " is not shown");
 }
 
 void GameManager::ShowPet() { ShowPrefabClick(ABName::UIPetPrefab, "UI/UIPet/uipet.abpack", "Pet"); }

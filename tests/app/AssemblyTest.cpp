@@ -83,6 +83,7 @@ protected:
             {"AppHooks::DestroyAllAndHidden (mid canvas)", bool(AppHooks::DestroyAllAndHidden)},
             {"AppHooks::MidCanvas (mid canvas)", bool(AppHooks::MidCanvas)},
             {"AppHooks::PopupLayer (mid canvas)", bool(AppHooks::PopupLayer)},
+            {"AppHooks::ShowPrefabClick (mid canvas)", bool(AppHooks::ShowPrefabClick)},
             {"UiHooks::LoadHallScene (application object)", bool(UiHooks::LoadHallScene)},
             {"GameSetting::LoadFont (application object)", bool(GameSetting::LoadFont)},
             {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},

@@ -274,7 +274,8 @@ TEST_F(MidCanvasControlTest, TheConnectionsQueueThroughItsHooksAndShowOnlyWhenNo
 }
 
 TEST_F(MidCanvasControlTest, ItsHooksForTheApplicationObjectGoWithIt) {
-    ASSERT_TRUE(bingo::AppHooks::PopupLayer && bingo::AppHooks::MidCanvas && bingo::AppHooks::DestroyAllAndHidden);
+    ASSERT_TRUE(bingo::AppHooks::PopupLayer && bingo::AppHooks::MidCanvas && bingo::AppHooks::DestroyAllAndHidden &&
+                bingo::AppHooks::ShowPrefabClick);
     EXPECT_EQ(bingo::AppHooks::PopupLayer(), bg);
     EXPECT_EQ(bingo::AppHooks::MidCanvas(), mid->gameObject());
     engine::GameObject::Create("child", bg->transform());
