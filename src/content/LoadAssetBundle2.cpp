@@ -33,7 +33,7 @@ void LoadAssetBundle2::ResetStatics() {
 engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
     std::string AssetsHost, std::string AssetsMainfiestName, std::string AssetName, std::string saveLocalPath,
     dlg_OnAssetBundleDownLoadOver OnDownloadOver, dlg_downloadProgress downloadProgress, int downloadTimeWhenError,
-    BundleHashLookup expectedHash) {
+    BundleHashLookup expectedHash, std::function<void()> OnGiveUp) {
     bool hasError = false;
     float runProgress = 0;
     progress = 0;
@@ -112,7 +112,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
             app->StartRoutine(DownLoadAssetsWithDependencies2Local(
                 std::move(AssetsHost), std::move(AssetsMainfiestName), std::move(AssetName), std::move(saveLocalPath),
                 std::move(OnDownloadOver), std::move(downloadProgress), downloadTimeWhenError + 1,
-                std::move(expectedHash)));
+                std::move(expectedHash), std::move(OnGiveUp)));
             co_return;
         }
         // Without the application object nothing would outlive the caller: give up now.
@@ -123,6 +123,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
         app->loadShowTips = csvquorvale_language_base::GetTextWithTextId(kTextDownloadFailed);
     }
     report(runProgress, true);
+    if (OnGiveUp) OnGiveUp();
 }
 
 void LoadAssetBundle2::SaveAsset2LocalFile(const std::string& path, const std::string& name, std::string_view info,
