@@ -1,4 +1,5 @@
-// Download throughput of WebRequest against the curl command-line tool: 200 MB from the loopback server.
+// Download throughput of WebRequest against the curl command-line tool: 200 MiB from the loopback server, into
+// memory and, as packages are fetched, streamed to a file (with the client's resident memory above idle).
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/web/WebRequest.h"
@@ -8,6 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -44,6 +48,51 @@ void BM_CurlToolDownload(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 
+std::string TargetFile(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string("bingo-bench-") + std::to_string(::getpid()) + name))
+        .string();
+}
+
+// Resident memory of this process in bytes.
+std::int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void BM_CurlToolDownloadToFile(benchmark::State& state) {
+    const std::string target = TargetFile("-curl.bin");
+    const std::string cmd = "curl -s -f -o '" + target + "' '" + Url() + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+    }
+    std::filesystem::remove(target);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
+void BM_WebRequestDownloadToFile(benchmark::State& state) {
+    engine::MainThread::BindToCurrentThread();
+    const std::string target = TargetFile("-client.bin");
+    std::int64_t peakAboveIdle = 0;
+    for (auto _ : state) {
+        const std::int64_t idle = ResidentBytes();
+        auto r = engine::WebRequest::Download(Url(), target);
+        r->Send();
+        while (!r->isDone()) {
+            engine::MainThread::Drain();
+            peakAboveIdle = std::max(peakAboveIdle, ResidentBytes() - idle);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (r->isError() || std::filesystem::file_size(target) != kBytes) state.SkipWithError("download failed");
+    }
+    std::filesystem::remove(target);
+    state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(peakAboveIdle) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
+BENCHMARK(BM_CurlToolDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WebRequestDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlToolDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

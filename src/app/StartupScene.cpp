@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/DownLoadManager.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -60,6 +61,7 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    DownLoadManager::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
         auto* events = engine::GameObject::Create("EventSystem");
@@ -73,6 +75,7 @@ void BuildStartupScene() {
 void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
+    DownLoadManager::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });

@@ -99,6 +99,19 @@ std::string RequestFailure(const engine::WebRequest& request, const BundleHashLo
     return {};
 }
 
+engine::WebRequestPtr EntryDownload(const std::string& url, const std::string& localFile,
+                                    const BundleHashLookup& expectedHash, const std::string& name) {
+    auto request = engine::WebRequest::Download(url, localFile);
+    if (expectedHash) request->expectedSha1 = expectedHash(name);
+    return request;
+}
+
+std::string DownloadFailure(const engine::WebRequest& request, const std::string& name) {
+    if (!request.isError() || request.fileError()) return {};
+    if (request.hashMismatch()) engine::Log::Error("下载文件校验失败:" + name + "  " + request.error());
+    return request.error();
+}
+
 std::string RefusedManifest(const std::string& manifestName) {
     const std::string why = RefusedName(manifestName);
     return why.empty() ? why : "refused name " + manifestName + ": " + why;

@@ -52,6 +52,14 @@ std::string RefusedName(const std::string& name);
 std::string RequestFailure(const engine::WebRequest& request, const BundleHashLookup& expectedHash,
                            const std::string& name);
 
+// The request that fetches one entry straight into its local file (see WebRequest::Download), checked
+// against the content list's hash for the name when it gives one. Not yet sent.
+engine::WebRequestPtr EntryDownload(const std::string& url, const std::string& localFile,
+                                    const BundleHashLookup& expectedHash, const std::string& name);
+// The transfer failure of a finished entry download (a hash mismatch logged); empty when the bytes arrived,
+// also when only the local file could not be written (request.fileError()).
+std::string DownloadFailure(const engine::WebRequest& request, const std::string& name);
+
 // Why the manifest bundle of a package cannot be fetched ("" when it may be): its name refused.
 std::string RefusedManifest(const std::string& manifestName);
 

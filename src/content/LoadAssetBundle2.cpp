@@ -33,7 +33,7 @@ void LoadAssetBundle2::ResetStatics() {
 engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
     std::string AssetsHost, std::string AssetsMainfiestName, std::string AssetName, std::string saveLocalPath,
     dlg_OnAssetBundleDownLoadOver OnDownloadOver, dlg_downloadProgress downloadProgress, int downloadTimeWhenError,
-    BundleHashLookup expectedHash) {
+    BundleHashLookup expectedHash, std::function<void()> OnGiveUp) {
     bool hasError = false;
     float runProgress = 0;
     progress = 0;
@@ -70,9 +70,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
         if (const auto local = bundledownload::LocalFile(saveLocalPath, name); !local) {
             failure = "refused name " + name + ": " + bundledownload::RefusedName(name);
         } else {
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(*local).parent_path(), ignored);
-            request = engine::WebRequest::Get(AssetsHost + "/" + name);
+            request = bundledownload::EntryDownload(AssetsHost + "/" + name, *local, expectedHash, name);
             request->Send();
             wwwAsset = request;
             const bool isBundle = MyLoadQuene::IsBundleName(name);
@@ -84,7 +82,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
                 }
                 co_await engine::Seconds(0.2f);
             }
-            failure = bundledownload::RequestFailure(*request, expectedHash, name);
+            failure = bundledownload::DownloadFailure(*request, name);
         }
         runProgress = share * static_cast<float>(k);
         if (!failure.empty()) {
@@ -93,15 +91,13 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
         }
         report(runProgress, !failure.empty());
         ++k;
-        const std::size_t size = request ? request->data().size() : 0;
-        engine::Log::Info(name + " 写入大小:" + std::to_string(size));
-        if (failure.empty()) {
-            try {
-                SaveAsset2LocalFile(saveLocalPath, name, request->data(), static_cast<std::int64_t>(size));
-            } catch (const std::exception& e) {
-                hasError = true;
-                engine::Log::Error(std::string("写入失败:") + name + "  " + e.what());
-            }
+        engine::Log::Info(name + " 写入大小:" + std::to_string(request ? request->downloadedBytes() : 0));
+        // The body went straight to its file; only the rename into place can still have failed.
+        if (failure.empty() && request->fileError()) {
+            hasError = true;
+            engine::Log::Error("写入失败:" + name + "  " + request->error());
+        } else if (failure.empty()) {
+            engine::Log::Info(name + "成功保存到本地~");
         }
     }
 
@@ -116,7 +112,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
             app->StartRoutine(DownLoadAssetsWithDependencies2Local(
                 std::move(AssetsHost), std::move(AssetsMainfiestName), std::move(AssetName), std::move(saveLocalPath),
                 std::move(OnDownloadOver), std::move(downloadProgress), downloadTimeWhenError + 1,
-                std::move(expectedHash)));
+                std::move(expectedHash), std::move(OnGiveUp)));
             co_return;
         }
         // Without the application object nothing would outlive the caller: give up now.
@@ -127,6 +123,7 @@ engine::Routine LoadAssetBundle2::DownLoadAssetsWithDependencies2Local(
         app->loadShowTips = csvquorvale_language_base::GetTextWithTextId(kTextDownloadFailed);
     }
     report(runProgress, true);
+    if (OnGiveUp) OnGiveUp();
 }
 
 void LoadAssetBundle2::SaveAsset2LocalFile(const std::string& path, const std::string& name, std::string_view info,

@@ -37,14 +37,15 @@ public:
     // AssetName and the manifest bundle, saving each under saveLocalPath; refused names, failed requests and
     // bytes that do not match expectedHash fail their entry. With OnDownloadOver given: called when every
     // entry was saved; after a failure a fresh run with downloadTimeWhenError + 1 starts on the application
-    // object while downloadTimeWhenError is below 2; after that the status line gets text 54015 and one
-    // failure report follows. Without OnDownloadOver the run ends without a restart or a status text.
+    // object while downloadTimeWhenError is below 2; after that the status line gets text 54015, one
+    // failure report follows and then OnGiveUp (when given): the package failed for good. Without OnDownloadOver the run ends without a restart or a status text.
     engine::Routine DownLoadAssetsWithDependencies2Local(std::string AssetsHost, std::string AssetsMainfiestName,
                                                          std::string AssetName, std::string saveLocalPath,
                                                          dlg_OnAssetBundleDownLoadOver OnDownloadOver,
                                                          dlg_downloadProgress downloadProgress,
                                                          int downloadTimeWhenError,
-                                                         BundleHashLookup expectedHash = {});
+                                                         BundleHashLookup expectedHash = {},
+                                                         std::function<void()> OnGiveUp = {});
 
     // Writes length bytes of info as path + "/" + name through a temporary file and a rename. Raises on a
     // refused name, a length past the data, or a file-system failure (std::exception); nothing is written

@@ -79,9 +79,7 @@ engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
         if (const auto local = bundledownload::LocalFile(saveLocalPath, name); !local) {
             failure = "refused name " + name + ": " + bundledownload::RefusedName(name);
         } else {
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(*local).parent_path(), ignored);
-            request = engine::WebRequest::Get(AssetsHost + "/" + name);
+            request = bundledownload::EntryDownload(AssetsHost + "/" + name, *local, expectedHash, name);
             request->Send();
             wwwAsset = request;
             while (!request->isDone()) {
@@ -89,7 +87,7 @@ engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
                 if (isCounted) report(share * static_cast<float>(k - 1) + request->progress() * share, false, "");
                 co_await engine::Seconds(0.2f);
             }
-            failure = bundledownload::RequestFailure(*request, expectedHash, name);
+            failure = bundledownload::DownloadFailure(*request, name);
         }
         if (isCounted) runProgress = share * static_cast<float>(k);
         if (!failure.empty()) {
@@ -100,13 +98,15 @@ engine::Routine LoadAssetBundle3::DownLoadAssetsWithDependencies2Local(
             report(runProgress, false, "");
         }
         if (isCounted) ++k;
-        const std::size_t size = request ? request->data().size() : 0;
-        engine::Log::Info(name + " 写入大小:" + std::to_string(size));
-        if (failure.empty() &&
-            !SaveAsset2LocalFile(saveLocalPath, name, request->data(), static_cast<std::int64_t>(size))) {
+        engine::Log::Info(name + " 写入大小:" + std::to_string(request ? request->downloadedBytes() : 0));
+        // The body went straight to its file; only the rename into place can still have failed.
+        if (failure.empty() && request->fileError()) {
+            ReportSaveFailure(name, request->error());
             hasError = true;
             errorStr = csvquorvale_language_base::GetTextWithTextId(kTextWriteFailed);
             engine::Log::Info("195行 ErrorStr:" + errorStr);
+        } else if (failure.empty()) {
+            engine::Log::Info(name + "成功保存到本地~");
         }
     }
 
@@ -132,14 +132,16 @@ bool LoadAssetBundle3::SaveAsset2LocalFile(const std::string& path, const std::s
         engine::Log::Info(name + "成功保存到本地~");
         return true;
     } catch (const std::exception& e) {
-        const std::string what = e.what();
-        sdk::SdkServices::ProductAnalytics().Track(
-            "UpdateError", {{"parameter_1", "File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_263"},
-                            {"parameter_2", what}});
-        engine::Log::Error("263行 e.ToString():" + what);
-        UPTraceApiHelper::HotUpdate_Error("File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_276", name, what);
+        ReportSaveFailure(name, e.what());
         return false;
     }
+}
+
+void LoadAssetBundle3::ReportSaveFailure(const std::string& name, const std::string& what) {
+    sdk::SdkServices::ProductAnalytics().Track(
+        "UpdateError", {{"parameter_1", "File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_263"}, {"parameter_2", what}});
+    engine::Log::Error("263行 e.ToString():" + what);
+    UPTraceApiHelper::HotUpdate_Error("File_LoadAssetBundle3_Fun_SaveAsset2LocalFile_Line_276", name, what);
 }
 
 }  // namespace bingo

@@ -28,7 +28,7 @@ public:
 
     // The run, not yet started. Reads the manifest bundle AssetsHost + "/" + AssetsMainfiestName, then
     // fetches the dependencies of AssetName (last first), AssetName and the manifest bundle, one at a time,
-    // and saves each under saveLocalPath. An empty manifest name completes at once without a request. A
+    // and streams each straight into its file under saveLocalPath (WebRequest::Download). An empty manifest name completes at once without a request. A
     // name that could leave saveLocalPath, a failed request, or bytes that do not match expectedHash (when it
     // gives a hash for that entry) fail that entry: it is not written and the rest are still fetched.
     // OnDownloadOver only when every entry was saved; on a failure the loading status line gets the failure
@@ -45,6 +45,9 @@ public:
     // data, file system), which is logged and reported to the analytics services.
     bool SaveAsset2LocalFile(const std::string& path, const std::string& name, std::string_view info,
                              std::int64_t length);
+
+    // The analytics events and log line of a file that could not be saved.
+    static void ReportSaveFailure(const std::string& name, const std::string& what);
 
     static void ResetStatics();
 };

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "hall/DownLoadManager.h"
 #include "hall/MidCanvasControl.h"
 #include "net/AppServices.h"
 #include "net/LobbyServices.h"
@@ -61,12 +62,13 @@ protected:
         EXPECT_EQ(Count<NetToSever>(), 1u);
         EXPECT_EQ(Count<TopUI>(), 1u);
         EXPECT_EQ(Count<MidCanvasControl>(), 1u);
+        EXPECT_EQ(Count<DownLoadManager>(), 1u);
         EXPECT_EQ(Count<WriteLog>(), 1u);
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
                     NetGame::Instance && NetToSever::Instance && TopUI::Instance && MidCanvasControl::Instance &&
-                    MaxAdsManager::instanse);
+                    MaxAdsManager::instanse && DownLoadManager::Instance);
     }
 
     void ExpectOwnedHooksInstalled() {
@@ -89,6 +91,7 @@ protected:
             {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
+            {"AppServices::IsAbPathInDownloadQuene (download hub)", bool(AppServices::IsAbPathInDownloadQuene)},
         };
         for (const auto& [name, set] : installed) EXPECT_TRUE(set) << name;
     }
@@ -102,7 +105,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     EXPECT_FALSE(LobbyServices::SetGuideTarget);
     EXPECT_FALSE(LobbyServices::ShowDailyProgressWithDownAnimation);
     EXPECT_FALSE(LobbyServices::ShowUIadvertising);
-    EXPECT_FALSE(AppServices::IsAbPathInDownloadQuene);
     EXPECT_FALSE(Player::showRewardVideo);
 }
 

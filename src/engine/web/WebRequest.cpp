@@ -7,9 +7,14 @@
 #include "engine/core/MainThread.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +75,28 @@ std::string ErrorText(CURLcode code, const char* detail) {
     }
     if (detail != nullptr && detail[0] != '\0') base += std::string(" (") + detail + ")";
     return base;
+}
+
+// Hex digits only, upper case: how two SHA-1 texts are compared.
+std::string NormalisedHash(const std::string& hash) {
+    std::string out;
+    for (char c : hash) {
+        if (c == '-') continue;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Temporary files of downloads into target: "<name>.part-<pid>-<n>" beside it. Those of other processes
+// are left-overs of a run that was killed; they are removed before a new download of the same target.
+void RemoveStaleParts(const std::filesystem::path& target) {
+    std::error_code ec;
+    const std::string prefix = target.filename().string() + ".part-";
+    const std::string own = prefix + std::to_string(::getpid()) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.rfind(own, 0) != 0) std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 }  // namespace
@@ -150,6 +177,20 @@ private:
         std::shared_ptr<const std::string> ca;  // kept alive while curl may read it
         char errorBuffer[CURL_ERROR_SIZE] = {};
         bool tooLarge = false;
+        // Download-to-file: the open temporary file, its path until it is renamed, the running SHA-1.
+        int fd = -1;
+        std::string tempPath;
+        EVP_MD_CTX* sha = nullptr;
+        int writeErrno = 0;
+
+        ~Transfer() {
+            if (fd >= 0) ::close(fd);
+            if (!tempPath.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(tempPath, ignored);
+            }
+            if (sha != nullptr) EVP_MD_CTX_free(sha);
+        }
     };
 
     std::mutex mutex_;
@@ -163,6 +204,7 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const std::size_t n = size * count;
+        if (t->fd >= 0) return OnFileBody(*t, data, n);
         auto& body = t->request->body_;
         if (body.size() + n > t->request->maxResponseBytes) {
             t->tooLarge = true;
@@ -178,6 +220,86 @@ private:
         body.append(data, n);
         t->request->downloaded_.store(body.size(), std::memory_order_relaxed);
         return n;
+    }
+
+    static std::size_t OnFileBody(Transfer& t, const char* data, std::size_t n) {
+        auto& r = *t.request;
+        const std::uint64_t before = r.downloaded_.load(std::memory_order_relaxed);
+        if (before + n > r.maxResponseBytes) {
+            t.tooLarge = true;
+            return 0;
+        }
+        std::size_t written = 0;
+        while (written < n) {
+            const ssize_t w = ::write(t.fd, data + written, n - written);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                t.writeErrno = errno;
+                return 0;
+            }
+            written += static_cast<std::size_t>(w);
+        }
+        EVP_DigestUpdate(t.sha, data, n);
+        r.downloaded_.store(before + n, std::memory_order_relaxed);
+        return n;
+    }
+
+    // Opens the temporary file of a download-to-file request; false (the reason in error) when it can't.
+    static bool OpenTarget(Transfer& t, std::string& error) {
+        static std::atomic<unsigned> counter{0};
+        const std::filesystem::path target(t.request->targetPath_);
+        if (target.empty() || !target.has_filename()) {
+            error = "no file name to download to: \"" + t.request->targetPath_ + "\"";
+            return false;
+        }
+        std::error_code ec;
+        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+        RemoveStaleParts(target);
+        t.tempPath = target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        t.fd = ::open(t.tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (t.fd < 0) {
+            error = "cannot create file " + t.tempPath + ": " + std::strerror(errno);
+            t.tempPath.clear();
+            return false;
+        }
+        t.sha = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(t.sha, EVP_sha1(), nullptr);
+        return true;
+    }
+
+    // A complete body of a download-to-file request: checks its hash and renames it over the target. The
+    // failure text, empty when the target now holds the body.
+    static std::string CommitTarget(Transfer& t) {
+        auto& r = *t.request;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(t.sha, digest, &length);
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        r.sha1_.clear();
+        for (unsigned int i = 0; i < length; ++i) {
+            r.sha1_ += kDigits[digest[i] >> 4];
+            r.sha1_ += kDigits[digest[i] & 0xF];
+        }
+        if (!r.expectedSha1.empty() && NormalisedHash(r.expectedSha1) != r.sha1_) {
+            r.hashMismatch_ = true;
+            return "hash mismatch: expected " + r.expectedSha1 + ", got " + r.sha1_;
+        }
+        const bool synced = ::fsync(t.fd) == 0;
+        const int syncErrno = errno;
+        const bool closed = ::close(t.fd) == 0;
+        t.fd = -1;
+        if (!synced || !closed) {
+            r.fileError_ = true;
+            return std::string("cannot write file ") + r.targetPath_ + ": " + std::strerror(synced ? errno : syncErrno);
+        }
+        std::error_code ec;
+        std::filesystem::rename(t.tempPath, r.targetPath_, ec);
+        if (ec) {
+            r.fileError_ = true;
+            return "cannot replace file " + r.targetPath_ + ": " + ec.message();
+        }
+        t.tempPath.clear();
+        return {};
     }
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -213,6 +335,14 @@ private:
         {
             std::lock_guard lock(mutex_);
             t->ca = caBlob_;
+        }
+        if (r.toFile_) {
+            std::string error;
+            if (!OpenTarget(*t, error)) {
+                r.fileError_ = true;
+                Finish(*t, error, WebRequest::Result::DataProcessingError);
+                return;
+            }
         }
         CURL* e = curl_easy_init();
         t->easy = e;
@@ -284,8 +414,16 @@ private:
         if (code == CURLE_OK && http && (status < 200 || status > 299)) {
             std::string line = r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(status) : r.statusLine_;
             Finish(*t, line, WebRequest::Result::ProtocolError);
+        } else if (code == CURLE_OK && t->fd >= 0) {
+            std::string failure = CommitTarget(*t);
+            if (failure.empty()) Finish(*t, "", WebRequest::Result::Success);
+            else Finish(*t, std::move(failure), WebRequest::Result::DataProcessingError);
         } else if (code == CURLE_OK) {
             Finish(*t, "", WebRequest::Result::Success);
+        } else if (t->writeErrno != 0) {
+            r.fileError_ = true;
+            Finish(*t, "cannot write file " + r.targetPath_ + ": " + std::strerror(t->writeErrno),
+                   WebRequest::Result::DataProcessingError);
         } else if (t->tooLarge) {
             Finish(*t, "Response too large", WebRequest::Result::DataProcessingError);
         } else {
@@ -330,6 +468,13 @@ WebRequest::WebRequest(std::string url, std::string method) : url_(std::move(url
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>(std::move(url), "GET");
+}
+
+std::shared_ptr<WebRequest> WebRequest::Download(std::string url, std::string targetPath) {
+    auto r = std::make_shared<WebRequest>(std::move(url), "GET");
+    r->targetPath_ = std::move(targetPath);
+    r->toFile_ = true;
+    return r;
 }
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url,

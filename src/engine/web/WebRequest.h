@@ -1,6 +1,7 @@
 // Asynchronous HTTP(S) and file requests on libcurl: one worker thread runs every transfer; completion is
 // handed to the main thread. Pollable (isDone, progress, bytes, code, error); a routine awaits a request
-// by co_await on its shared pointer (it has isDone()).
+// by co_await on its shared pointer (it has isDone()). A download-to-file request streams its body to disk
+// instead of memory, so large packages never sit in memory.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,11 @@ public:
     static std::shared_ptr<WebRequest> Get(std::string url);
     // Form POST as application/x-www-form-urlencoded, fields in the given order.
     static std::shared_ptr<WebRequest> Post(std::string url, std::vector<std::pair<std::string, std::string>> form);
+    // GET whose body is streamed into a temporary file next to targetPath (its folder is created) while its
+    // SHA-1 is computed; only a complete 2xx body that matches expectedSha1 (when set) is renamed over
+    // targetPath, so the target holds either its old bytes or the whole new body, also after a crash or a
+    // kill. Any failure removes the temporary file and leaves the target as it was. data() stays empty.
+    static std::shared_ptr<WebRequest> Download(std::string url, std::string targetPath);
     // Raw bytes POST with the given content type.
     static std::shared_ptr<WebRequest> PostBytes(std::string url, std::string body,
                                                  std::string contentType = "application/octet-stream");
@@ -34,6 +40,9 @@ public:
     int timeout = 0;
     // Largest body accepted; a larger reply fails with "Response too large".
     std::uint64_t maxResponseBytes = 1ull << 31;
+    // Download-to-file only, before Send: the SHA-1 the body must have, as hex digits in any letter case,
+    // '-' separators ignored; empty accepts any body. A mismatch fails with "hash mismatch: ...".
+    std::string expectedSha1;
 
     // Starts the transfer; returns this request for chaining. A second call does nothing. Main thread.
     WebRequest& Send();
@@ -58,6 +67,13 @@ public:
     // Body of the reply; valid once done.
     const std::string& text() const { return body_; }
     const std::string& data() const { return body_; }
+    // Download-to-file: the target path; the SHA-1 of the streamed body (upper-case hex, no separators; set
+    // once done); whether the body did not match expectedSha1; whether the failure was the local file
+    // (create, write or rename) rather than the transfer.
+    const std::string& targetPath() const { return targetPath_; }
+    const std::string& sha1() const { return sha1_; }
+    bool hashMismatch() const { return hashMismatch_; }
+    bool fileError() const { return fileError_; }
     // Header of the reply by name, any letter case; empty when absent.
     std::string GetResponseHeader(const std::string& name) const;
 
@@ -81,6 +97,8 @@ private:
     std::string requestBody_;
     std::vector<std::string> requestHeaders_;
     bool sent_ = false;
+    std::string targetPath_;
+    bool toFile_ = false;
 
     // Written by the worker before completion is posted; read on the main thread after done_.
     std::string body_;
@@ -88,6 +106,9 @@ private:
     std::string statusLine_;
     std::multimap<std::string, std::string> responseHeaders_;  // lower-case names
     long responseCode_ = 0;
+    std::string sha1_;
+    bool hashMismatch_ = false;
+    bool fileError_ = false;
     Result result_ = Result::InProgress;
     bool done_ = false;
     std::vector<std::function<void(WebRequest&)>> callbacks_;

@@ -247,9 +247,6 @@ public:
         static inline std::function<void(const std::string&)> crashLog;
         // The platform's screen-sleep setting.
         static inline std::function<void(std::int32_t)> sleepTimeout;
-        // The activity package download of CheckActiveManager (check mode CompareVersionCodeFromServer,
-        // the two do-nothing callbacks, no parent, position (0, 0), added to the recommendations, queue kept).
-        static inline std::function<void(std::int32_t systemUIId)> clickAndDownLoadActive;
         // The map node component CheckpointClick: set its fields, and read the level it opens (none when
         // the node has no such component).
         static inline std::function<void(engine::GameObject* node, const CheckpointSetup&)> setUpCheckpoint;

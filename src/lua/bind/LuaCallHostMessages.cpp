@@ -140,7 +140,6 @@ void LuaCallHost::Hooks::ResetStatics() {
     crashCustomKey = nullptr;
     crashLog = nullptr;
     sleepTimeout = nullptr;
-    clickAndDownLoadActive = nullptr;
     setUpCheckpoint = nullptr;
     checkpointGameId = nullptr;
     showDailyProgress = nullptr;

@@ -6,6 +6,7 @@
 #include "content/ABManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "hall/CheckActiveManager.h"
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaEnv.h"
 #include "base/Player.h"
@@ -65,8 +66,15 @@ void LuaCallHost::AddRecommendModel(const std::shared_ptr<SystemUIBtnModel>& mod
     if (!model || model->RecommendPrefabName.empty()) return;
     const ABName abName = ABManager::GetABNameFromABPath(model->RecommendPrefabABLocalPath);
     if (csvMod_Activity::GetModelWithSystemUIId(model->Id) || model->GiftPackageForActiveSysId != 0) {
-        if (Hooks::clickAndDownLoadActive) Hooks::clickAndDownLoadActive(model->Id);
-        else engine::Log::Error("AddRecommendModel: 活动下载不可用, 系统 " + std::to_string(model->Id));
+        CheckActiveManager* active = CheckActiveManager::Instance.get();
+        if (!active) {
+            engine::Log::Error("AddRecommendModel: 没有 CheckActiveManager, 系统 " + std::to_string(model->Id));
+            return;
+        }
+        CheckActiveManager::state.checkPointType = CheckPointType::CompareVersionCodeFromServer;
+        CheckActiveManager::state.DownLoadEndWithSysId = [](std::int32_t id) { DownLoadEndWithSysId(id); };
+        active->SetDownLoadFailFun([] { DownLoadFail(); });
+        active->ClickAndDownLoadActive(model->Id, nullptr, {}, true, false);
         return;
     }
     MidCanvasControl* mid = MidCanvasControl::Instance.get();

@@ -1,6 +1,7 @@
 // The script API's common asset loader, scene jumps, recommendations and view operations, on real bundle
 // files in the persistent folder and real scene objects.
 #include "support/lua/LuaBehaviourTestFixture.h"
+#include "support/LogCapture.h"
 
 #include "config/csvBigMapModel.h"
 #include "config/csvMod_Activity.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "hall/CheckActiveManager.h"
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaBehaviourCustomStart.h"
 #include "lua/bind/LuaCallHost.h"
@@ -211,8 +213,10 @@ TEST_F(LuaCallHostAssetsTest, TheReadySceneJumpRecordsTheLevelAndSwitchesAtTheEn
 TEST_F(LuaCallHostAssetsTest, RecommendationsQueueAPopupOrStartTheActivityDownload) {
     auto* canvas = engine::GameObject::Create("MidCanvas");
     auto* mid = canvas->AddComponent<bingo::MidCanvasControl>();
-    std::vector<int> downloads;
-    LuaCallHost::Hooks::clickAndDownLoadActive = [&](int id) { downloads.push_back(id); };
+    // The real activity updater: with no table row for the activity its check logs and stops.
+    auto* active = engine::GameObject::Create("ActiveProgressModel")->AddComponent<bingo::CheckActiveManager>();
+    testsupport::LogCapture log(true);
+    auto downloads = [&] { return log.Contains("SystemUI配置表中不存在该活动：12"); };
 
     auto row = std::make_shared<bingo::SystemUIBtnModel>();
     row->Id = 12;
@@ -225,11 +229,13 @@ TEST_F(LuaCallHostAssetsTest, RecommendationsQueueAPopupOrStartTheActivityDownlo
     LuaCallHost::AddRecommendModel(row);
     ASSERT_EQ(mid->pushPrefabArr.size(), 1u);
     EXPECT_EQ(mid->pushPrefabArr[0]->type, 3);
-    EXPECT_TRUE(downloads.empty());
+    EXPECT_FALSE(downloads());
 
     row->GiftPackageForActiveSysId = 5;
     LuaCallHost::AddRecommendModel(row);
-    EXPECT_EQ(downloads, std::vector<int>{12});
+    EXPECT_TRUE(downloads());
+    EXPECT_TRUE(bingo::CheckActiveManager::state.DownLoadEndWithSysId);
+    EXPECT_EQ(bingo::CheckActiveManager::Instance.get(), active);
     EXPECT_EQ(mid->pushPrefabArr.size(), 1u);
 }
 

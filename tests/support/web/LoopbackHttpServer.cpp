@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,31 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
                                      return true;
                                  });
     });
+    s.Get(R"(/gated/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string rel = req.matches[1];
+        std::ifstream in(root_ + "/" + rel, std::ios::binary);
+        if (root_.empty() || rel.find("..") != std::string::npos || !in) {
+            res.status = 404;
+            return;
+        }
+        auto body = std::make_shared<std::string>();
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        *body = ss.str();
+        const std::size_t piece = (body->size() + kGatedPieces - 1) / kGatedPieces;
+        res.set_content_provider(body->size(), "application/octet-stream",
+                                 [this, body, piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     const int index = static_cast<int>(offset / std::max<std::size_t>(piece, 1));
+                                     std::unique_lock lock(mutex_);
+                                     released_.wait(lock, [&] { return release_ || gatedAllowed_ > index; });
+                                     if (gatedAllowed_ <= index) return false;  // the server stops
+                                     lock.unlock();
+                                     const std::size_t n = std::min(piece, body->size() - offset);
+                                     sink.write(body->data() + offset, n);
+                                     gatedBytes_ += n;
+                                     return true;
+                                 });
+    });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/files/hello.txt"); });
     s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.method + " " + req.get_header_value("Content-Type") + "\n" +
@@ -99,6 +125,14 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     ReleaseStalled();
     server_->stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void LoopbackHttpServer::AllowGatedPieces(int pieces) {
+    {
+        std::lock_guard lock(mutex_);
+        gatedAllowed_ = pieces;
+    }
+    released_.notify_all();
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const { return UrlWithHost("127.0.0.1", path); }

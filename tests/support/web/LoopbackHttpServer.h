@@ -26,6 +26,8 @@ public:
     //   GET  /drop                announces 100000 bytes, sends 1000 and closes the connection
     //   GET  /bytes/<n>           n bytes of a repeating pattern ('a' + i % 26), streamed in 64 KiB pieces
     //   GET  /redirect            302 to /files/hello.txt
+    //   GET  /gated/files/<path> the file under root in kGatedPieces pieces; piece i goes out only once
+    //                        AllowGatedPieces has allowed more than i (a slow server the test moves on)
     //   POST /echo                "<method> <content-type>\n<x-test header>\n<body>"
     // With certFile and keyFile it serves HTTPS.
     explicit LoopbackHttpServer(std::string root = {}, std::string certFile = {}, std::string keyFile = {});
@@ -39,6 +41,11 @@ public:
     // Same, with "localhost" as host (for certificate names).
     std::string UrlWithHost(const std::string& host, const std::string& path) const;
     void ReleaseStalled();
+    static constexpr int kGatedPieces = 4;
+    // Lets the gated route send its pieces up to (not including) piece number pieces, on every request.
+    void AllowGatedPieces(int pieces);
+    // Bytes the gated route has handed to its connections so far.
+    std::size_t gatedBytesSent() const { return gatedBytes_.load(); }
     int stalledCount() const { return stalled_.load(); }
     // Requests seen per path prefix "/files/" (to check that something was fetched once).
     int fileRequests() const { return fileRequests_.load(); }
@@ -55,6 +62,8 @@ private:
     bool release_ = false;
     std::atomic<int> stalled_{0};
     std::atomic<int> fileRequests_{0};
+    int gatedAllowed_ = 0;  // under mutex_
+    std::atomic<std::size_t> gatedBytes_{0};
 };
 
 }  // namespace testsupport
