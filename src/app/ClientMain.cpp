@@ -4,6 +4,7 @@
 
 #include "app/StartupScene.h"
 
+#include "base/AppState.h"
 #include "base/BuildSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -38,7 +39,10 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dataDir) engine::Application::SetPersistentDataPath(*o.dataDir);
     if (o.shippedDir) engine::Application::SetStreamingAssetsPath(*o.shippedDir);
     engine::Application::SetTargetFrameRate(o.fps);
-    if (o.hostUrl) BuildSettings::SetString("HostUrl", *o.hostUrl);
+    if (o.hostUrl) {
+        BuildSettings::SetString("HostUrl", *o.hostUrl);
+        AppState::HostUrlOverride = *o.hostUrl;  // wins over the address table's row
+    }
     if (o.caFile) {
         const std::string host = BuildSettings::GetString("HostUrl").value_or(std::string());
         if (host.rfind("http://", 0) == 0) {

@@ -1,10 +1,24 @@
 // The application-wide state back to its start values.
 #include "base/AppState.h"
 
+#include "engine/core/Log.h"
+
 namespace bingo {
+
+void AppState::TakeHostUrlFromTable(const std::string& tableUrl) {
+    if (HostUrlOverride.empty()) {
+        HostUrl = tableUrl;
+        return;
+    }
+    HostUrl = HostUrlOverride;
+    if (tableUrl != HostUrlOverride) {
+        engine::Log::Info("HostUrl: " + HostUrlOverride + " (--host-url) kept over the address table's " + tableUrl);
+    }
+}
 
 void AppState::ResetStatics() {
     HostUrl.clear();
+    HostUrlOverride.clear();
     GameNetStatu = bingo::GameNetStatu::NetOk;
     hasInitGame = false;
     NetHasDisreconnecFromEngine = false;

@@ -23,6 +23,10 @@ struct SystemUIBtnModel;
 struct AppState {
     static constexpr float LuaGCInterval = 1.0f;
     static inline std::string HostUrl;  // from the build setting "HostUrl" until the address table says
+    // The resource server root given on the command line (--host-url): the address table never replaces it.
+    static inline std::string HostUrlOverride;
+    // HostUrl from the address table's row, unless a root was given on the command line.
+    static void TakeHostUrlFromTable(const std::string& tableUrl);
     static inline bingo::GameNetStatu GameNetStatu = bingo::GameNetStatu::NetOk;
     static inline bool hasInitGame = false;
     static inline bool NetHasDisreconnecFromEngine = false;

@@ -96,7 +96,7 @@ void GameManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
     UiHooks::LoadHallScene = [this] { LoadHallScene(); };
     GameSetting::LoadFont = [](const std::string& name) { return Helper::LoadFont(name); };
-    if (HostUrl.empty()) HostUrl = SettingOr("HostUrl", "");
+    if (HostUrl.empty()) HostUrl = HostUrlOverride.empty() ? SettingOr("HostUrl", "") : HostUrlOverride;
     if (iOS_AppStoreId.empty()) iOS_AppStoreId = SettingOr("iOS_AppStoreId", "");
     Init();
 }
@@ -215,7 +215,7 @@ void GameManager::TakeServerAddresses() {
     engine::Log::Info("GameManager 227行 开始赋值ip");
     const auto row = csvIpModel::GetFirstModel();
     if (!row) return;
-    HostUrl = row->GameManagerHostUrl;
+    TakeHostUrlFromTable(row->GameManagerHostUrl);
     if (NetBase* hall = AppServices::HallNet.get()) {
         hall->host = row->HallIp;
         hall->port = row->HallPort;

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kLoginBackgroundTemplate = "LoginBgCanvas";
     static constexpr const char* kControllerScript = "LuaScript/ui/SceneCanvasControl/SceneCanvasControlOfLoad";
     static constexpr float kRetrySeconds = 12.0f;
+    // Status line and log line of a shipped "assets.zip" that can't be read or unpacked, before the reason.
+    static constexpr const char* kShippedUnpackFailed = "assets.zip decompression failed: ";
     // The server's "version.txt" is one short line; anything larger is refused as a failed fetch.
     static constexpr std::uint64_t kMaxVersionFileBytes = 64 * 1024;
 
@@ -137,6 +139,9 @@ private:
     void SetPercentLabel();
     void SetSmallLabel();
     void VersionBranch();
+    // Same version: the necessary files that are missing (and the script zip when a script was missing),
+    // then the download loop, or the tables or connections when nothing is queued.
+    void SameVersionQueue();
     void AfterEmptyQueue();
     void AttachController();
     void ConnectHall();

@@ -164,38 +164,44 @@ void LoadManager::VersionBranch() {
             }
         }
     } else {
-        CsvMgr::RemoveCached(csvAllVersionModel::kPath);
-        csvAllVersionModel::ReadFromCSV(csvAllVersionModel::kPath);
-        contentHashes_.clear();
-        for (const auto& [fileName, row] : csvAllVersionModel::dict) {
-            std::error_code ec;
-            if (row->IsNecessaryWithAPK == "1" &&
-                !std::filesystem::exists(GameManager::GetPersistentDataPathWithOutFile(fileName), ec) &&
-                !AssetNameOf(fileName).empty()) {
-                QueueRow(fileName, row->ABManifestName, row->Hash.value_or(""));
-            }
-        }
-        if (engine::Prefs::GetInt("LuaNotFound_Path") == 1) {
-            engine::Prefs::SetInt("LuaNotFound_Path", 0);
-            QueueRow("LuaScript.zip", "", "");
-        }
-        AddUpdateStepString("LoadManager_Line475 CheckVersion() version.txt_Changed tempPerisitentDataVersion:" + server +
-                            " localPerisitentDataVersion:" + local + "  loadQuene.Count:" +
-                            std::to_string(loadQuene.size()) + InitText());
-        if (!loadQuene.empty()) {
-            AddUpdateStepString("LoadManager_Line512 CheckVersion()  loadQuene.Count:" + std::to_string(loadQuene.size()) +
-                                " hasBeganDownLoad:" + Flag(hasBeganDownLoad) +
-                                " NetLobby.hallNetHasOpen:" + Flag(NetLobby::hallNetHasOpen) +
-                                " NetSocialContact.SocialContactNetHasOpen:" + Flag(SocialContactNetHasOpen()));
-            if (!hasBeganDownLoad) {
-                GameManager::HasSmallVersionHotUpdate = true;
-                BegainDownload();
-            }
-        } else {
-            AfterEmptyQueue();
-        }
+        SameVersionQueue();
     }
     DeleteFile(engine::Application::persistentDataPath(), "temp_version.txt");
+}
+
+void LoadManager::SameVersionQueue() {
+    const std::string server = ServerOpenVersion.value_or("");
+    const std::string local = GameManager::Instance ? GameManager::Instance->localVersionStr : std::string();
+    CsvMgr::RemoveCached(csvAllVersionModel::kPath);
+    csvAllVersionModel::ReadFromCSV(csvAllVersionModel::kPath);
+    contentHashes_.clear();
+    for (const auto& [fileName, row] : csvAllVersionModel::dict) {
+        std::error_code ec;
+        if (row->IsNecessaryWithAPK == "1" &&
+            !std::filesystem::exists(GameManager::GetPersistentDataPathWithOutFile(fileName), ec) &&
+            !AssetNameOf(fileName).empty()) {
+            QueueRow(fileName, row->ABManifestName, row->Hash.value_or(""));
+        }
+    }
+    if (engine::Prefs::GetInt("LuaNotFound_Path") == 1) {
+        engine::Prefs::SetInt("LuaNotFound_Path", 0);
+        QueueRow("LuaScript.zip", "", "");
+    }
+    AddUpdateStepString("LoadManager_Line475 CheckVersion() version.txt_Changed tempPerisitentDataVersion:" + server +
+                        " localPerisitentDataVersion:" + local + "  loadQuene.Count:" +
+                        std::to_string(loadQuene.size()) + InitText());
+    if (!loadQuene.empty()) {
+        AddUpdateStepString("LoadManager_Line512 CheckVersion()  loadQuene.Count:" + std::to_string(loadQuene.size()) +
+                            " hasBeganDownLoad:" + Flag(hasBeganDownLoad) +
+                            " NetLobby.hallNetHasOpen:" + Flag(NetLobby::hallNetHasOpen) +
+                            " NetSocialContact.SocialContactNetHasOpen:" + Flag(SocialContactNetHasOpen()));
+        if (!hasBeganDownLoad) {
+            GameManager::HasSmallVersionHotUpdate = true;
+            BegainDownload();
+        }
+    } else {
+        AfterEmptyQueue();
+    }
 }
 
 void LoadManager::AfterEmptyQueue() {
@@ -240,8 +246,16 @@ engine::Routine LoadManager::CheckAllVersionTable() {
     co_await ReadTableHandle::Instance.DownLoadTableAndRead(url);
     std::error_code ec0;
     if (!std::filesystem::is_regular_file(tmpCopy, ec0)) {
-        Fail("File_LoadManager_Fun_CheckAllVersionTable", "config/AllVersion.csv", "server content list not fetched: " + url,
-             54015);
+        if (IsVersionAdd) {
+            Fail("File_LoadManager_Fun_CheckAllVersionTable", "config/AllVersion.csv",
+                 "server content list not fetched: " + url, 54015);
+            co_return;
+        }
+        // Only the shipped content was unpacked and the version is the server's: what is on disk is that
+        // version, so the start-up goes on as a later start with the same version does.
+        engine::Log::Error("LoadManager: server content list not fetched: " + url +
+                           "; the version is unchanged, the start-up goes on with the stored list");
+        SameVersionQueue();
         co_return;
     }
     const CsvTablePtr table = ReadTableHandle::Instance.table;

@@ -49,15 +49,23 @@ engine::Routine LoadManager::LoadZip() {
     auto request = engine::WebRequest::Get(url);
     request->Send();
     co_await request;
+    // A failed unpack stops the start-up with its reason on the status line in place of the unpack text;
+    // "init" stays unset, so the next start tries again.
+    const auto stop = [this](const std::string& why) {
+        engine::Log::Error(std::string(kShippedUnpackFailed) + why);
+        SetStatus(std::string(kShippedUnpackFailed) + why);
+    };
     if (request->isError() || request->data().empty()) {
-        // Never unpack a partial archive: the unpack is tried again at the next start ("init" stays unset).
-        engine::Log::Error("加载错误aaaaaaa---" + (request->error().empty() ? std::string("empty body") : request->error()));
+        // Never unpack a partial archive.
+        const std::string why = request->error().empty() ? std::string("empty body") : request->error();
+        engine::Log::Error("加载错误aaaaaaa---" + why);
+        stop(url + ": " + why);
         co_return;
     }
     std::string why;
     const std::string& root = engine::Application::persistentDataPath();
     if (!LoadStringAssets(request->data(), {"config/AllVersion.csv"}, root + "/assets.zip", root, &why)) {
-        engine::Log::Error("assets.zip decompression failed: " + why);
+        stop(why);
         co_return;
     }
     const std::string ipPath = GameManager::GetPersistentDataPathWithOutFile("config/Mod_Ip.csv");
@@ -71,7 +79,7 @@ engine::Routine LoadManager::LoadZip() {
             engine::Log::Error(std::string("LoadManager Mod_Ip.csv: ") + e.what());
         }
         if (const auto row = csvIpModel::GetFirstModel()) {
-            GameManager::HostUrl = row->GameManagerHostUrl;
+            GameManager::TakeHostUrlFromTable(row->GameManagerHostUrl);
             if (NetBase* hall = AppServices::HallNet.get()) {
                 hall->host = row->HallIp;
                 hall->port = row->HallPort;

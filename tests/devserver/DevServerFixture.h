@@ -43,12 +43,19 @@ class DevServerFixture : public apptest::AppFixture {
 protected:
     DevServerFixture() {
         bingo::BuildSettings::Load(std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json");
+        MakeServer("2.0.0");
+    }
+    // A server (in place of the one running) whose shipped copy, which the client ships, has the given
+    // content version.
+    void MakeServer(const std::string& shippedVersion) {
+        server_.reset();
         devserver::DevServerOptions o;
-        o.stateDir = (temp_.path() / "devserver").string();
+        o.stateDir = (temp_.path() / (servers_++ == 0 ? std::string("devserver") : "devserver-" + std::to_string(servers_)))
+                         .string();
         o.contentDir = std::string(BINGO_SOURCE_DIR) + "/tools/devserver/content";
         o.buildSettingsFile = std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json";
+        o.shippedVersion = shippedVersion;
         server_ = std::make_unique<devserver::DevServer>(o);
-        // The client ships the server's first-start copy.
         for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
             std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
@@ -119,6 +126,7 @@ protected:
 
     std::unique_ptr<devserver::DevServer> server_;
     engine::Ref<bingo::LoadManager> lm_;
+    int servers_ = 0;
 };
 
 }  // namespace devtest

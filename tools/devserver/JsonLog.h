@@ -1,5 +1,6 @@
 // One JSON line per message a development server receives or sends: time, server, direction, connection,
-// id, message name and decoded fields. Secrets (guest accounts, broker passwords) are written as "***".
+// id, message name and decoded fields. Secrets are written as "***" (broker passwords) or "***" and their
+// last four characters (guest accounts longer than eight).
 // Safe from any thread.
 #pragma once
 

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* kSecret = "***";
+const std::string kSecret = "***";
 
 std::int32_t Id(PackCommand c) { return static_cast<std::int32_t>(c); }
 
@@ -175,7 +175,10 @@ Json DecodeHallRequest(Package& p) {
                 f["name"] = p.ReadString();
             } else {
                 const std::string account = p.ReadString();
-                f["account"] = account.empty() ? "" : kSecret;  // the guest account is a credential
+                // The guest account is a credential: its last four characters only, as the client logs it, so
+                // that a returning guest can be told apart from a new one.
+                f["account"] = account.size() <= 8 ? (account.empty() ? "" : kSecret)
+                                                   : kSecret + account.substr(account.size() - 4);
             }
             f["platform"] = p.ReadString();
             return f;
