@@ -171,6 +171,17 @@ public:
     }
     std::uint16_t NextChannelNumber() { return nextChannel_++; }
 
+    void ExchangeDeclare(std::uint16_t ch, const std::string& exchange, const std::string& type, bool durable,
+                         bool autoDelete, bool remove) {
+        RequireChannel(ch);
+        if (remove) {
+            amqp_exchange_delete(conn_, ch, Bytes(exchange), 0);
+            Check(amqp_get_rpc_reply(conn_), ch, "exchange.delete");
+        } else {
+            amqp_exchange_declare(conn_, ch, Bytes(exchange), Bytes(type), 0, durable, autoDelete, 0, amqp_empty_table);
+            Check(amqp_get_rpc_reply(conn_), ch, "exchange.declare");
+        }
+    }
     std::string QueueDeclare(std::uint16_t ch, const std::string& queue, bool durable, bool exclusive, bool autoDelete,
                              const FieldTable& args) {
         RequireChannel(ch);
@@ -799,6 +810,13 @@ Channel::Channel(std::shared_ptr<detail::Engine> engine, std::uint16_t number, s
 Channel::~Channel() = default;
 
 bool Channel::IsOpen() const { return engine_->IsOpen() && open_->load(); }
+
+void Channel::ExchangeDeclare(const std::string& exchange, const std::string& type, bool durable, bool autoDelete) {
+    engine_->Call<void>([=, e = engine_.get(), n = number_] { e->ExchangeDeclare(n, exchange, type, durable, autoDelete, false); });
+}
+void Channel::ExchangeDelete(const std::string& exchange) {
+    engine_->Call<void>([=, e = engine_.get(), n = number_] { e->ExchangeDeclare(n, exchange, "", false, false, true); });
+}
 
 std::string Channel::QueueDeclare(const std::string& queue, bool durable, bool exclusive, bool autoDelete,
                                   const FieldTable& arguments) {

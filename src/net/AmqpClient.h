@@ -133,6 +133,9 @@ public:
     bool IsOpen() const;
     bool IsClosed() const { return !IsOpen(); }
 
+    // Exchanges are the deployment's: the clients declare none. For tools and tests; not recovered.
+    void ExchangeDeclare(const std::string& exchange, const std::string& type, bool durable, bool autoDelete);
+    void ExchangeDelete(const std::string& exchange);
     // An empty name asks the broker for one (then non-durable, exclusive, auto-delete). Returns the name.
     std::string QueueDeclare(const std::string& queue, bool durable, bool exclusive, bool autoDelete,
                              const FieldTable& arguments = {});
