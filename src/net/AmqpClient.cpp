@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -337,6 +338,8 @@ private:
             }
             Recover();
         }
+        // What was asked before the close (publishes above all) goes out first.
+        if (open_) RunCommands(std::numeric_limits<int>::max());
         if (open_) {
             amqp_connection_close(conn_, AMQP_REPLY_SUCCESS);
             open_ = false;
@@ -381,8 +384,10 @@ private:
         if (fd.revents & POLLIN) DrainWake();
     }
 
-    void RunCommands() {
-        for (int i = 0; i < 1024; ++i) {
+    // Runs up to limit queued commands; with more left, the wake signal stays raised so that the next poll
+    // does not wait for the socket.
+    void RunCommands(int limit = 1024) {
+        for (int i = 0; i < limit; ++i) {
             std::function<void()> fn;
             {
                 std::lock_guard lock(commandMutex_);
@@ -392,6 +397,7 @@ private:
             }
             fn();  // packaged tasks keep their own exceptions
         }
+        Wake();
     }
 
     void ReadFrames() {
