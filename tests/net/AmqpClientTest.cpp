@@ -48,6 +48,15 @@ TEST_F(AmqpClientTest, TlsWithTheTestCaConnectsAndTheChatClientUsesIt) {
     client->SendMsg("global", "over tls", chat);
     ASSERT_TRUE(StepUntil([&] { return HasLocal(5011, {"global"}); }));
     EXPECT_EQ(client->PullMessage(ChatType::Global), std::vector<std::string>{"over tls"});
+    // The broker saw TLS 1.2 on this connection.
+    const std::string listing = Ctl("main", "list_connections --no-table-headers ssl_protocol client_properties");
+    bool found = false;
+    for (std::size_t at = 0; (at = listing.find(scripts.ClientProvidedName, at)) != std::string::npos; ++at) {
+        const std::size_t line = listing.rfind('\n', at);
+        found = listing.compare(line == std::string::npos ? 0 : line + 1, 7, "tlsv1.2") == 0;
+        if (found) break;
+    }
+    EXPECT_TRUE(found) << listing;
 }
 
 TEST_F(AmqpClientTest, CertificatesForAnotherHostOrFromAnUnknownCaAreRefused) {

@@ -95,6 +95,24 @@ TEST_F(BrokerClientRulesTest, TenFailedAttemptsEndTheRetriesAndALaterInitMakesOn
     EXPECT_FALSE(client->IsInitSuccess);
 }
 
+TEST_F(BrokerClientRulesTest, CredentialsWithoutTlsToAnotherHostAreWarnedOfAndLoopbackIsNot) {
+    testsupport::LogCapture log(true);
+    amqp::ConnectionFactory f;
+    f.UserName = "player";
+    f.Password = engine::Secret("pw-never-shown");
+    f.RequestedConnectionTimeout = std::chrono::milliseconds(200);
+    f.Port = ClosedPort();
+    EXPECT_THROW(amqp::Connection::Open(f, {"127.0.0.1", "localhost"}), amqp::AmqpError);
+    EXPECT_FALSE(log.Contains("without TLS"));
+    f.HostName = "192.0.2.1";  // a documentation address: nothing answers
+    EXPECT_THROW(amqp::Connection::Open(f), amqp::AmqpError);
+    EXPECT_TRUE(log.Contains("the credentials of user player go to 192.0.2.1:", engine::LogType::Warning));
+    EXPECT_EQ(log.All().find("pw-never-shown"), std::string::npos);
+    EXPECT_TRUE(amqp::IsLoopbackHost("127.3.4.5"));
+    EXPECT_TRUE(amqp::IsLoopbackHost("::1"));
+    EXPECT_FALSE(amqp::IsLoopbackHost("10.0.0.1"));
+}
+
 TEST_F(BrokerClientRulesTest, AFailedClubInitIsNotTriedAgain) {
     testsupport::LogCapture log(true);
     auto* club = Make<RabbitMQClient_ForClub>();
