@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -66,6 +67,27 @@ private:
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
+
+namespace {
+std::mutex& CaMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& CaPath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void TrustedCa::SetExtraCaFile(std::string path) {
+    std::lock_guard lock(CaMutex());
+    CaPath() = std::move(path);
+}
+
+std::string TrustedCa::ExtraCaFile() {
+    std::lock_guard lock(CaMutex());
+    return CaPath();
+}
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "::1" || host == "[::1]") return true;
@@ -728,8 +750,9 @@ private:
             socket = amqp_ssl_socket_new(conn_);
             if (!socket) throw AmqpError(where + ": TLS is not available");
             if (auto* ctx = static_cast<SSL_CTX*>(amqp_ssl_socket_get_context(socket))) SSL_CTX_set_default_verify_paths(ctx);
-            if (!ssl.CaFile.empty() && amqp_ssl_socket_set_cacert(socket, ssl.CaFile.c_str()) != AMQP_STATUS_OK)
-                throw AmqpError(where + ": cannot read the CA file " + ssl.CaFile);
+            const std::string caFile = ssl.CaFile.empty() ? TrustedCa::ExtraCaFile() : ssl.CaFile;
+            if (!caFile.empty() && amqp_ssl_socket_set_cacert(socket, caFile.c_str()) != AMQP_STATUS_OK)
+                throw AmqpError(where + ": cannot read the CA file " + caFile);
             amqp_ssl_socket_set_verify_peer(socket, 1);
             amqp_ssl_socket_set_verify_hostname(socket, 1);
             amqp_ssl_socket_set_ssl_versions(socket, AMQP_TLSv1_2, AMQP_TLSv1_2);

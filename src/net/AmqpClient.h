@@ -13,6 +13,7 @@
 // its work to the main thread and must not call back into the same connection and wait.
 #pragma once
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Secret.h"
 
 #include <atomic>
@@ -194,5 +195,15 @@ private:
 
 // Whether a host name or address is this machine's loopback.
 bool IsLoopbackHost(const std::string& host);
+
+// Extra trust anchors (a PEM file, e.g. a development CA) for every TLS connection whose SslOption names no
+// CaFile of its own; the system's store stays in use. Empty removes it. Any thread.
+class TrustedCa {
+public:
+    static void SetExtraCaFile(std::string path);
+    static std::string ExtraCaFile();
+    static void ResetStatics() { SetExtraCaFile(""); }
+};
+ENGINE_RESET_HOOK(TrustedCa);
 
 }  // namespace bingo::amqp

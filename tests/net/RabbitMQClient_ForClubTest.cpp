@@ -96,6 +96,16 @@ TEST_F(RabbitMQClient_ForClubTest, InitFromTheAddressTableUsesTheLoginAccountOve
     EXPECT_TRUE(log.Contains("68行 RabbitMQClient  factory.UserName:" + broker.user + "  factory.HostName:localhost"));
     EXPECT_EQ(log.All().find(broker.password), std::string::npos);
 
+    // With the development CA trusted (bingo-client --ca-file), the same init connects.
+    amqp::TrustedCa::SetExtraCaFile(broker.caFile);
+    club->SendMsg("ClubCallBall_t", "via the table");
+    club->SetConsumer("ClubCallBall_t", std::nullopt, std::nullopt);
+    club->init();
+    ASSERT_TRUE(StepUntil([&] { return callbacks == 1 && HasLocal(5054, {"ClubCallBall_t", "via the table"}); }));
+    EXPECT_TRUE(callbackOnMain);
+    EXPECT_EQ(club->exchangeName, exchange);
+    EXPECT_EQ(log.All().find(broker.password), std::string::npos);
+
     row->ClubCallBallPort = "56x";
     club->init();
     EXPECT_TRUE(log.Contains("ClubCallBallPort \"56x\" is not a port", engine::LogType::Error));
