@@ -165,10 +165,16 @@ EOF
 stop() {
   local dir="${1:-}"
   [ -n "$dir" ] && [ -d "$dir" ] || die "stop: no broker folder given"
-  local node
+  local node pid tries
   for node in main spare; do
     [ -f "$dir/$node/ports" ] || continue
+    pid=$(cat "$dir/$node/pid" 2>/dev/null || true)
     ctl "$dir" "$node" stop >/dev/null 2>&1 || true
+    # The node's VM goes on for a moment after the command returns.
+    for tries in $(seq 50); do
+      [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
     # shellcheck disable=SC1090
     . "$dir/$node/ports"
     run_as_broker env HOME="$dir/$node" epmd -port "$EPMD_PORT" -kill >/dev/null 2>&1 || true
