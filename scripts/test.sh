@@ -23,6 +23,12 @@ run_suite() {  # <build dir> <sanitizers> [ctest label and its test target]
   (cd "$dir" && ctest --output-on-failure -j "$jobs" ${label:+-L "$label"})
 }
 
+# The message broker of the broker client tests, for all three runs; stopped however the script ends.
+broker_env=$("$root/scripts/broker.sh" start)
+eval "$broker_env"
+trap '"$root/scripts/broker.sh" stop "$BINGO_BROKER_DIR"' EXIT
+echo "== broker on 127.0.0.1:$BINGO_AMQP_PORT (TLS $BINGO_AMQPS_PORT, spare node $BINGO_AMQP_SPARE_PORT)"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"

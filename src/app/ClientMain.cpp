@@ -2,6 +2,8 @@
 // real-time frame loop until a limit or a stop signal, then quits cleanly (OnApplicationQuit).
 #include "app/ClientMain.h"
 
+#include "net/AmqpClient.h"
+
 #include "app/StartupScene.h"
 
 #include "base/AppState.h"
@@ -54,6 +56,8 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
             err << "bingo-client: can't read the CA file \"" << *o.caFile << "\"\n";
             return 2;
         }
+        // The same CA for the message brokers' TLS (development brokers).
+        amqp::TrustedCa::SetExtraCaFile(*o.caFile);
     }
     if (o.signInSample && !sdk::SignInSdks::LoadSampleAccount(*o.signInSample)) {
         err << "bingo-client: can't use the sign-in sample account \"" << *o.signInSample << "\"\n";

@@ -17,6 +17,7 @@
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
+#include "net/RabbitMQClient_ForClub.h"
 #include "services/sdk/MaxAdsManager.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
@@ -53,6 +54,8 @@ void BuildStartupScene() {
     engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
     engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
     engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
+    // The club call-ball client: kept for the run; the scripts connect it after the login.
+    engine::GameObject::Create("RabbitMQClient_ForClub")->AddComponent<RabbitMQClient_ForClub>();
     auto* waiting = engine::GameObject::Create("NetToSever");
     waiting->SetActive(false);
     auto* progressBg = engine::GameObject::Create("progressBg", waiting->transform());

@@ -18,6 +18,7 @@
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
+#include "net/RabbitMQClient_ForClub.h"
 #include "services/sdk/MaxAdsManager.h"
 #include "startup/AppHooks.h"
 #include "startup/GameManager.h"
@@ -59,6 +60,7 @@ protected:
         EXPECT_EQ(Count<NetLobby>(), 1u);
         EXPECT_EQ(Count<NetSocialContact>(), 1u);
         EXPECT_EQ(Count<NetGame>(), 1u);
+        EXPECT_EQ(Count<RabbitMQClient_ForClub>(), 1u);
         EXPECT_EQ(Count<NetToSever>(), 1u);
         EXPECT_EQ(Count<TopUI>(), 1u);
         EXPECT_EQ(Count<MidCanvasControl>(), 1u);
@@ -67,8 +69,8 @@ protected:
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
-                    NetGame::Instance && NetToSever::Instance && TopUI::Instance && MidCanvasControl::Instance &&
-                    MaxAdsManager::instanse && DownLoadManager::Instance);
+                    NetGame::Instance && RabbitMQClient_ForClub::instance && NetToSever::Instance && TopUI::Instance &&
+                    MidCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
     }
 
     void ExpectOwnedHooksInstalled() {
