@@ -2,8 +2,8 @@
 
 # The layers bottom up, in the order of the README's layout table (tools/check-layers.py checks the
 # includes against that table). Each module links every module built before it, so no library ever
-# needs one above it; "luabind" is the folder src/lua/bind.
-set(BINGO_LAYERS engine base config services net content lua ui startup hall room accounts debug luabind)
+# needs one above it.
+set(BINGO_LAYERS engine base config services net content lua ui startup hall room accounts debug bind)
 set_property(GLOBAL PROPERTY BINGO_BUILT_MODULES "")
 
 # Warnings for the project's own code only.
@@ -14,15 +14,6 @@ function(bingo_warnings target)
   # It stays a warning there; every other warning is an error.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-error=restrict)
-  endif()
-endfunction()
-
-# The source folder of a layer, relative to src/.
-function(bingo_layer_dir name out)
-  if(name STREQUAL "luabind")
-    set(${out} "lua/bind" PARENT_SCOPE)
-  else()
-    set(${out} "${name}" PARENT_SCOPE)
   endif()
 endfunction()
 

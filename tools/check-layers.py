@@ -4,7 +4,7 @@
 The order is the README's layout table, bottom layer first: each row that names a folder under src/ is one
 layer. A file under src/<module>/ (or tests/<module>/, tests/support/<module>/, bench/, tools/) that includes
 "<other>/..." of a higher layer fails the check. A folder that is a layer of its own inside another module's
-folder (src/lua/bind) is matched before its parent. Exits 1 and lists every upward include."""
+folder is matched before its parent. Exits 1 and lists every upward include."""
 import os
 import re
 import sys

@@ -1,5 +1,5 @@
 // The script API's hall map nodes: setting a node up for its level and showing its picture progress.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "config/csvBigMapModel.h"
 #include "engine/core/GameObject.h"

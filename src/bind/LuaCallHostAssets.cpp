@@ -1,5 +1,5 @@
 // The script API's common asset loader and the well-known sprite bundles, and the audio operations.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "content/ABManager.h"
 #include "engine/assets/AssetBundle.h"

@@ -26,7 +26,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UIEvent.h"
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 #include "lua/LuaRoutine.h"
 
 #include <typeindex>

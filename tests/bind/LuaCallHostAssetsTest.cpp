@@ -20,7 +20,7 @@
 #include "hall/CheckActiveManager.h"
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaBehaviourCustomStart.h"
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 #include "services/sdk/SdkRecorder.h"
 #include "content/BundleAssets.h"
 

@@ -1,5 +1,5 @@
 // The script API's messages and connections, the client error report, threads and tasks.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/Text.h"
 #include "hall/MidCanvasControl.h"
 #include "lua/LuaBehaviourCustomStart.h"
-#include "lua/bind/GenConfig.h"
+#include "bind/GenConfig.h"
 #include "net/Package.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The script API's time operations, logs, JSON, device and file operations.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"

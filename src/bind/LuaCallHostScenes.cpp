@@ -1,5 +1,5 @@
 // The script API's scene jumps and the recommendation popups of the hall buttons.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "config/csvMod_Activity.h"
 #include "config/csvSystemUIBtnModel.h"

@@ -7,7 +7,7 @@
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
 #include "lua/LuaBehaviourCustomStart.h"
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 #include "lua/LuaJson.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Contents of the binding lists.
-#include "lua/bind/GenConfig.h"
+#include "bind/GenConfig.h"
 
 namespace bingo {
 

@@ -1,5 +1,5 @@
 // The script API's view operations: the mid canvas, effects, puzzle pieces, screen tests and components.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "engine/assets/ComponentTypes.h"
 #include "engine/assets/Resources.h"

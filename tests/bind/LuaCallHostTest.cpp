@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
 #include "engine/platform/Application.h"
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 #include "net/NetBase.h"
 #include "base/Player.h"
 #include "net/AppServices.h"

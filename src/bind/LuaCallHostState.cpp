@@ -1,5 +1,5 @@
 // The script API's accessors of the player's, the round's and the map's shared state.
-#include "lua/bind/LuaCallHost.h"
+#include "bind/LuaCallHost.h"
 
 #include "config/csvAllVersionModel.h"
 #include "config/csvBigMapModel.h"
