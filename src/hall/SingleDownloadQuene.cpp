@@ -94,8 +94,10 @@ engine::Routine SingleDownloadQuene::Attempt(MyLoadQuene item, int attempt) {
     if (item.AssetHost.empty()) {
         engine::Log::Error("SingleDownloadQuene: 不是有效的资源包路径: " + item.AssetName);
     } else if (item.IsBundle()) {
-        co_await LoadAssetBundle3::Instance()->DownLoadAssetsWithDependencies2Local(
-            item.AssetHost, item.AssetsMainfiestName, item.AssetName, item.SaveLocalPath, [&saved] { saved = true; },
+        // The callbacks are named before the co_await: GCC 12 destroys a lambda temporary in a co_await
+        // operand twice, which here released self's life handle once more each attempt.
+        LoadAssetBundle3::dlg_OnAssetBundleDownLoadOver onSaved = [&saved] { saved = true; };
+        LoadAssetBundle3::dlg_downloadProgress onProgress =
             [self, attempt, count, index](float p, bool failed, const std::string&) {
                 SingleDownloadQuene* q = self.get();
                 if (!q || q->attempt_ != attempt) return;
@@ -109,7 +111,10 @@ engine::Routine SingleDownloadQuene::Attempt(MyLoadQuene item, int attempt) {
                     q->lastTotalPregress = q->totalPregress * 100.0f;
                 }
                 if (auto observer = q->dlg_downloadProgressDetegate) observer(q->totalPregress, failed);
-            });
+            };
+        co_await LoadAssetBundle3::Instance()->DownLoadAssetsWithDependencies2Local(
+            item.AssetHost, item.AssetsMainfiestName, item.AssetName, item.SaveLocalPath, std::move(onSaved),
+            std::move(onProgress));
     } else if (const auto file = engine::SafePath::Join(item.SaveLocalPath, item.AssetName)) {
         auto request = engine::WebRequest::Download(item.AssetHost + "/" + item.AssetName, *file);
         request->Send();

@@ -113,7 +113,9 @@ TEST_F(LuaBehaviourWWWTest, AddressesWithoutCertificateCheckAreNotFetched) {
 TEST_F(LuaBehaviourWWWTest, FailedFetchRunsNothingAndIsNotRetried) {
     testsupport::LoopbackHttpServer server(files.str(), certs.certFile, certs.keyFile);
     auto* c = go->AddComponent<LuaBehaviourWWW>(server.Url("/files/scripts/"), "missing.lua");
-    ASSERT_TRUE(StepUntil([&] { return log.Contains("404", engine::LogType::Error); })) << log.All();
+    // The status itself: a bare "404" would also match a failure whose address has 404 in its port.
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("missing.lua: HTTP/1.1 404", engine::LogType::Error); }))
+        << log.All();
     Step(30);
     EXPECT_FALSE(c->scriptReady());
     EXPECT_EQ(server.fileRequests(), 1);

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -47,6 +52,23 @@ protected:
 
     testsupport::TempDir dir;
 };
+
+// Another server in a parallel test binds with SO_REUSEPORT (cpp-httplib's default); had the loopback
+// server allowed it too, the kernel would share the port and hand this test's requests to the other server.
+TEST_F(WebRequestTest, TheLoopbackServerKeepsItsPortToItself) {
+    LoopbackHttpServer server;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "a second socket bound port " << server.port();
+    close(fd);
+}
 
 TEST_F(WebRequestTest, GetsTextAndBytes) {
     LoopbackHttpServer server(dir.str());

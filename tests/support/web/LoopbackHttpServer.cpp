@@ -24,6 +24,12 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
     auto& s = *server_;
     // One request a connection: the server then never waits on idle keep-alive sockets when it stops.
     s.set_keep_alive_max_count(1);
+    // The port is this server's alone. cpp-httplib's default SO_REUSEPORT would let another test's server
+    // bind the same port, and the kernel would then hand some of our connections to it.
+    s.set_socket_options([](int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         ++fileRequests_;
