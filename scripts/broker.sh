@@ -4,6 +4,7 @@
 #   scripts/broker.sh start [DIR]   starts two nodes in DIR (default: a new folder under /tmp) and prints
 #                                   "export NAME=value" lines for the tests: the AMQP and AMQPS ports, the test
 #                                   CA, the account, and the broker folder. Eval them: eval "$(broker.sh start)".
+#                                   A DIR of an earlier start keeps its ports when they are still free.
 #   scripts/broker.sh ctl DIR NODE ARGS...
 #                                   runs rabbitmqctl against node "main" or "spare" of that broker.
 #   scripts/broker.sh stop DIR      stops both nodes and their private epmd and deletes DIR.
@@ -17,12 +18,21 @@ set -euo pipefail
 
 die() { echo "broker.sh: $*" >&2; exit 1; }
 
-free_ports() {  # <count>: distinct free loopback TCP ports
-  python3 - "$1" <<'EOF'
+free_ports() {  # <count> [wanted...]: distinct free loopback TCP ports; the wanted ones when all are free
+  python3 - "$@" <<'EOF'
 import socket, sys
-socks = []
-for _ in range(int(sys.argv[1])):
-    s = socket.socket(); s.bind(("127.0.0.1", 0)); socks.append(s)
+count, wanted = int(sys.argv[1]), [int(p) for p in sys.argv[2:]]
+def bind_all(ports):
+    socks = []
+    try:
+        for p in ports:
+            s = socket.socket(); socks.append(s); s.bind(("127.0.0.1", p))
+        return socks
+    except OSError:
+        for s in socks: s.close()
+        return None
+socks = bind_all(wanted) if len(wanted) == count else None
+if socks is None: socks = bind_all([0] * count)
 print(" ".join(str(s.getsockname()[1]) for s in socks))
 for s in socks: s.close()
 EOF
@@ -76,8 +86,15 @@ make_certificates() {  # <dir>: a CA and a server certificate for "localhost"
 
 prepare_node() {  # <dir> <node> <user> <password hash>
   local dir="$1" node="$2" user="$3" hash="$4" ports
+  # The ports of an earlier start in this folder, when they are still free (a client's stored address table
+  # names them).
+  local last=()
+  if [ -f "$dir/$node/ports" ]; then
+    # shellcheck disable=SC1090,SC2207
+    last=($(. "$dir/$node/ports"; echo "$AMQP_PORT $AMQPS_PORT $DIST_PORT $EPMD_PORT"))
+  fi
   mkdir -p "$dir/$node/mnesia" "$dir/$node/log"
-  read -r amqp amqps dist epmd <<<"$(free_ports 4)"
+  read -r amqp amqps dist epmd <<<"$(free_ports 4 "${last[@]}")"
   printf 'AMQP_PORT=%s\nAMQPS_PORT=%s\nDIST_PORT=%s\nEPMD_PORT=%s\nSUFFIX=%s\n' \
     "$amqp" "$amqps" "$dist" "$epmd" "$(basename "$dir" | tr -c 'a-zA-Z0-9\n' '-')" >"$dir/$node/ports"
   head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' >"$dir/$node/.erlang.cookie"

@@ -1,9 +1,13 @@
 // Script bindings of the broker clients and their connection settings. The settings' password is write-only
 // (it reads as "***"); a subscription request is a script table, and the queue name the broker chose is
-// written back into it under "myQueueName".
+// written back into it under "myQueueName". The login reply's broker password reaches the scripts only as
+// an opaque Secret (GameManager.chatLoginPwd) that a password field accepts and that prints as "***"; the
+// address table's row 1 is readable as csvIpModel.GetFirstModel().
 #include "lua/LuaClass.h"
 
+#include "config/csvIpModel.h"
 #include "engine/core/Component.h"
+#include "engine/platform/Secret.h"
 #include "net/AmqpClient.h"
 #include "net/RabbitMQClient.h"
 #include "net/RabbitMQClient_ForClub.h"
@@ -100,6 +104,20 @@ void WriteBackQueueName(const LuaRef& table, const ConsumerRequest& request) {
     lua::LuaTable(table).Set(std::string("myQueueName"), *name);
 }
 
+// A password from a script: a string, or the opaque Secret of GameManager.chatLoginPwd.
+engine::Secret PasswordOf(const LuaRef& value) {
+    lua_State* L = value.state();
+    if (!L) throw LuaArgError("a password (string or Secret) expected");
+    value.Push(L);
+    struct Pop {
+        lua_State* L;
+        ~Pop() { lua_pop(L, 1); }
+    } pop{L};
+    if (lua_type(L, -1) == LUA_TSTRING) return engine::Secret(lua_tostring(L, -1));
+    if (auto secret = lua::TryRead<std::shared_ptr<engine::Secret>>(L, -1); secret && *secret) return **secret;
+    throw LuaArgError("a password (string or Secret) expected");
+}
+
 ChatType ChatTypeOf(std::int32_t v) { return static_cast<ChatType>(v); }
 
 const std::vector<std::string>* ListOrNull(const std::optional<std::vector<std::string>>& list) {
@@ -117,6 +135,26 @@ BINGO_LUA_BINDING(Broker) {
         .StaticProperty("Family", [] { return static_cast<std::int32_t>(ChatType::Family); })
         .StaticProperty("NpcClub", [] { return static_cast<std::int32_t>(ChatType::NpcClub); });
 
+    lua::Class<engine::Secret>("Secret")
+        .Method("ToString", &engine::Secret::ToString)
+        .Property("empty", [](const engine::Secret& s) { return s.empty(); });
+
+    lua::Class<IpModel>("IpModel")
+        .ReadOnlyField("Id", &IpModel::Id)
+        .ReadOnlyField("GameManagerHostUrl", &IpModel::GameManagerHostUrl)
+        .ReadOnlyField("HallIp", &IpModel::HallIp)
+        .ReadOnlyField("HallPort", &IpModel::HallPort)
+        .ReadOnlyField("ChatIp", &IpModel::ChatIp)
+        .ReadOnlyField("ChatPort", &IpModel::ChatPort)
+        .ReadOnlyField("ChatChannel", &IpModel::ChatChannel)
+        .ReadOnlyField("ClubCallBallIp", &IpModel::ClubCallBallIp)
+        .ReadOnlyField("ClubCallBallPort", &IpModel::ClubCallBallPort)
+        .ReadOnlyField("ClubCallBallChannel", &IpModel::ClubCallBallChannel)
+        .ReadOnlyField("HeadIconUrl", &IpModel::HeadIconUrl);
+    lua::Class<csvIpModel>("csvIpModel")
+        .StaticFunction("GetFirstModel", [] { return csvIpModel::GetFirstModel(); })
+        .StaticFunction("GetIpModelData", [](std::int32_t id) { return csvIpModel::GetIpModelData(id); });
+
     lua::Class<ConnectionFactory>("ConnectionFactory")
         .Constructor<>()
         .Field("HostName", &ConnectionFactory::HostName)
@@ -124,7 +162,7 @@ BINGO_LUA_BINDING(Broker) {
         .Field("VirtualHost", &ConnectionFactory::VirtualHost)
         .Field("UserName", &ConnectionFactory::UserName)
         .Property("Password", [](const ConnectionFactory&) { return std::string("***"); },
-                  [](ConnectionFactory& f, const std::string& v) { f.Password = engine::Secret(v); })
+                  [](ConnectionFactory& f, const LuaRef& v) { f.Password = PasswordOf(v); })
         .Field("AutomaticRecoveryEnabled", &ConnectionFactory::AutomaticRecoveryEnabled)
         .Field("TopologyRecoveryEnabled", &ConnectionFactory::TopologyRecoveryEnabled)
         .Field("RequestedHeartbeat", &ConnectionFactory::RequestedHeartbeat)
@@ -178,7 +216,7 @@ BINGO_LUA_BINDING(Broker) {
         .Field("hostPort", &RabbitMQClient_ForClub::hostPort)
         .Field("userName", &RabbitMQClient_ForClub::userName)
         .Property("userPassword", [](const RabbitMQClient_ForClub&) { return std::string("***"); },
-                  [](RabbitMQClient_ForClub& c, const std::string& v) { c.userPassword = engine::Secret(v); })
+                  [](RabbitMQClient_ForClub& c, const LuaRef& v) { c.userPassword = PasswordOf(v); })
         .Field("virtualHost", &RabbitMQClient_ForClub::virtualHost)
         .Field("exchangeName", &RabbitMQClient_ForClub::exchangeName)
         .Field("maxMsgNum", &RabbitMQClient_ForClub::maxMsgNum)

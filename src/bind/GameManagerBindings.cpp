@@ -3,6 +3,7 @@
 #include "startup/GameManager.h"
 #include "config/csvBigMapModel.h"
 #include "config/csvIpModel.h"
+#include "engine/platform/Secret.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "config/GameSetting.h"
 #include "content/ABManager.h"
@@ -43,7 +44,8 @@
 namespace bingo {
 
 // Script entry points of the application object, the texts, the waiting overlay and the popup queue. The
-// broker password is not bound.
+// broker password is bound only as an opaque Secret copy, which a connection-settings password accepts and
+// which prints as "***".
 BINGO_LUA_BINDING(GameManagerApp) {
     lua::Class<GameManager>("GameManager")
         .Base<engine::Component>()
@@ -58,6 +60,7 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .StaticField("hallLimitedTimeActiveDic", &GameManager::hallLimitedTimeActiveDic)
         .StaticField("ApkBuildVersionCode", &GameManager::ApkBuildVersionCode)
         .StaticField("chatLoginName", &GameManager::chatLoginName)
+        .StaticProperty("chatLoginPwd", [] { return std::make_shared<engine::Secret>(GameManager::chatLoginPwd); })
         .StaticField("IsOpenAutoGameRecord", &GameManager::IsOpenAutoGameRecord)
         .StaticField("AddBallTime_ForRecordTest", &GameManager::AddBallTime_ForRecordTest)
         .StaticField("IsOpen_RecordCommonAwardCardInfo", &GameManager::IsOpen_RecordCommonAwardCardInfo)

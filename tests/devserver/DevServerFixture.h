@@ -55,6 +55,7 @@ protected:
         o.contentDir = std::string(BINGO_SOURCE_DIR) + "/tools/devserver/content";
         o.buildSettingsFile = std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json";
         o.shippedVersion = shippedVersion;
+        o.broker = broker_;
         server_ = std::make_unique<devserver::DevServer>(o);
         for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
             std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
@@ -125,6 +126,7 @@ protected:
     }
 
     std::unique_ptr<devserver::DevServer> server_;
+    devserver::BrokerEndpoint broker_;  // the message broker the next MakeServer points the feeds at
     engine::Ref<bingo::LoadManager> lm_;
     int servers_ = 0;
 };

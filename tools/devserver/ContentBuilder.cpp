@@ -127,11 +127,16 @@ std::vector<std::string> ContentBuilder::Versions() const {
 std::string ContentBuilder::AddressTable() const {
     const std::string& h = endpoints_.host;
     const std::string res = endpoints_.ResourceUrl();
+    // The feeds: the broker's AMQPS listener with its exchanges, or placeholders when there is no broker.
+    const BrokerEndpoint& b = endpoints_.broker;
+    const std::string chat = b.port != 0 ? b.host + "," + std::to_string(b.port) + "," + b.chatExchange
+                                         : h + ",5672,global";
+    const std::string club = b.port != 0 ? b.host + "," + std::to_string(b.port) + "," + b.clubExchange
+                                         : h + ",5672,club";
     return Csv({"Id,GameManagerHostUrl,HallIp,HallPort,IconUrl,SocialContactIp,SocialContactPort,ChatIp,ChatPort,"
                 "ChatChannel,ClubCallBallIp,ClubCallBallPort,ClubCallBallChannel,HeadIconUrl",
                 "1," + res + "," + h + "," + std::to_string(endpoints_.hallPort) + "," + res + "/upload," + h + "," +
-                    std::to_string(endpoints_.socialPort) + "," + h + ",5672,global," + h + ",5672,club," + res +
-                    "/headImage"});
+                    std::to_string(endpoints_.socialPort) + "," + chat + "," + club + "," + res + "/headImage"});
 }
 
 void ContentBuilder::BuildAll() {

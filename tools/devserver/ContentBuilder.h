@@ -11,11 +11,22 @@
 #pragma once
 
 #include "devserver/JsonLog.h"
+#include "engine/platform/Secret.h"
 
 #include <string>
 #include <vector>
 
 namespace devserver {
+
+// The message broker of the chat and club feeds; port 0: none (the table keeps its placeholder columns).
+struct BrokerEndpoint {
+    std::string host = "localhost";  // the name its TLS certificate is checked against
+    int port = 0;                    // AMQPS
+    std::string user;
+    engine::Secret password;
+    std::string chatExchange = "chat";
+    std::string clubExchange = "club";
+};
 
 struct Endpoints {
     std::string host = "127.0.0.1";
@@ -23,6 +34,7 @@ struct Endpoints {
     int hallPort = 0;
     int socialPort = 0;
     int gamePort = 0;
+    BrokerEndpoint broker;
     std::string ResourceUrl() const { return "https://" + host + ":" + std::to_string(resourcePort); }
 };
 

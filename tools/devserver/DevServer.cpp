@@ -62,6 +62,11 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)), l
         player.fields["lobbyHost"] = host;
         player.fields["lobbyPort"] = game_->port();
     }
+    // The broker account of the chat and club feeds, in place of the sample player's.
+    if (options_.broker.port != 0) {
+        player.fields["chatName"] = options_.broker.user;
+        player.fields["chatPwd"] = options_.broker.password.reveal();
+    }
     hall_ = StartOn(options_.hallPort, Wanted(options_.hallPort, last, "hall"),
                     [&](int port) { return std::make_unique<HallServer>(host, port, log_, player); });
     social_ = StartOn(options_.socialPort, Wanted(options_.socialPort, last, "social"),
@@ -70,7 +75,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)), l
         return std::make_unique<ResourceServer>((state / "www").string(), host, port, certs_.certFile,
                                                 certs_.keyFile, log_);
     });
-    endpoints_ = {host, resource_->port(), hall_->port(), social_->port(), game_->port()};
+    endpoints_ = {host, resource_->port(), hall_->port(), social_->port(), game_->port(), options_.broker};
     {
         std::ofstream out(state / "ports.json", std::ios::trunc);
         out << nlohmann::json{{"resource", endpoints_.resourcePort},
@@ -110,6 +115,10 @@ void DevServer::WriteStateFile() const {
                     {"hall", endpoints_.hallPort},
                     {"social", endpoints_.socialPort},
                     {"game", endpoints_.gamePort}};
+    if (endpoints_.broker.port != 0) {
+        doc["broker"] = {{"host", endpoints_.broker.host}, {"port", endpoints_.broker.port},
+                         {"user", endpoints_.broker.user}};
+    }
     doc["versions"] = builder_->Versions();
     doc["published"] = builder_->Versions().at(static_cast<std::size_t>(builder_->published() - 1));
     const fs::path file = fs::path(options_.stateDir) / "devserver.json";

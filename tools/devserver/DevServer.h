@@ -25,6 +25,9 @@ struct DevServerOptions {
     int resourcePort = 0, hallPort = 0, socialPort = 0, gamePort = 0;
     std::string playerFile;  // default: contentDir + "/player.json"
     int publish = 1;         // the content version served at start (1-based)
+    // A local message broker for the chat and club feeds: when brokerPort is set, the address table points
+    // both feeds at brokerHost:brokerPort (AMQPS) and the login reply carries this broker account.
+    BrokerEndpoint broker;
     std::ostream* logOut = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // bingo-devserver: the development servers of the client on one machine. See --help.
 #include "devserver/DevServer.h"
 #include "base/BuildSettings.h"
+#include "engine/platform/Secret.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,12 @@ const char* kUsage =
     "  --player FILE        the sample player of every login (default <content>/player.json)\n"
     "  --publish N          content version served at start, 1-based (default 1)\n"
     "  --log FILE           JSON log lines to FILE instead of standard output\n"
+    "  --broker-port N      a local message broker's AMQPS port: the address table points the chat and club\n"
+    "                       feeds at it (exchanges \"chat\" and \"club\") and the login reply carries its account\n"
+    "  --broker-host NAME   the broker's host, as its certificate names it (default localhost)\n"
+    "  --broker-user NAME, --broker-password-file FILE\n"
+    "                       the broker account of the sample player (the password is read from the file's\n"
+    "                       first line and never logged)\n"
     "Signals: SIGUSR1 publishes the next content version; SIGINT or SIGTERM stops.\n"
     "Once ready it writes <state>/devserver.json (ports, hostUrl, caFile, shippedDir).\n";
 
@@ -50,7 +57,7 @@ int main(int argc, char** argv) {
                              : std::string(home ? home : ".") + "/.local/share/bingo-devserver";
     o.contentDir = std::string(BINGO_SOURCE_DIR) + "/tools/devserver/content";
     std::string shipped = std::string(BINGO_SOURCE_DIR) + "/shipped";
-    std::string logFile;
+    std::string logFile, brokerPasswordFile;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -75,11 +82,29 @@ int main(int argc, char** argv) {
         else if (a == "--social-port") ok = value(v) && Port(v, o.socialPort);
         else if (a == "--game-port") ok = value(v) && Port(v, o.gamePort);
         else if (a == "--publish") ok = value(v) && Port(v, o.publish);
+        else if (a == "--broker-port") ok = value(v) && Port(v, o.broker.port);
+        else if (a == "--broker-host") ok = value(o.broker.host) && !o.broker.host.empty();
+        else if (a == "--broker-user") ok = value(o.broker.user);
+        else if (a == "--broker-password-file") ok = value(brokerPasswordFile);
         else ok = false;
         if (!ok) {
             std::cerr << "bingo-devserver: bad argument " << a << "\nTry 'bingo-devserver --help'.\n";
             return 2;
         }
+    }
+    if (o.broker.port != 0) {
+        if (o.broker.user.empty() || brokerPasswordFile.empty()) {
+            std::cerr << "bingo-devserver: --broker-port needs --broker-user and --broker-password-file\n";
+            return 2;
+        }
+        std::ifstream in(brokerPasswordFile);
+        std::string line;
+        if (!in || !std::getline(in, line) || line.empty()) {
+            std::cerr << "bingo-devserver: can't read the broker password from " << brokerPasswordFile << "\n";
+            return 2;
+        }
+        if (line.back() == '\r') line.pop_back();
+        o.broker.password = engine::Secret(line);
     }
     o.buildSettingsFile = shipped + "/build-settings.json";
     {
@@ -125,6 +150,10 @@ int main(int argc, char** argv) {
               << "\nbingo-devserver: CA " << server->caFile() << "  shipped copy " << server->shippedDir()
               << "\nbingo-devserver: serving content " << server->Versions().at(static_cast<std::size_t>(server->published() - 1))
               << " (SIGUSR1 publishes the next)\n";
+    if (ep.broker.port != 0) {
+        std::cerr << "bingo-devserver: chat and club feeds at " << ep.broker.host << ":" << ep.broker.port
+                  << " as broker user " << ep.broker.user << "\n";
+    }
     while (true) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
