@@ -100,6 +100,9 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     engine::Engine::Shutdown();
     engine::Workers::Shutdown();
+    // Every module's statics (bundle registries, the web transfer thread, the stores) are freed here, in the
+    // engine's order, rather than by the static destructors in whatever order the linker left them.
+    engine::Engine::ResetStatics();
     engine::Log::Info("bingo-client quit after " + std::to_string(frames) + " frames");
     return 0;
 }
