@@ -30,17 +30,13 @@ void CheckActiveManager::Awake() {
     }
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
-    for (auto& slot : GameManager::ProgressViewSlots()) {
-        if (slot.templateName == "ActiveProgressModel") slot.instanceExists = [] { return bool(Instance); };
-    }
+    GameManager::SetProgressViewCheck("ActiveProgressModel", [] { return bool(Instance); });
 }
 
 void CheckActiveManager::OnDestroy() {
     if (Instance.get() != this) return;
     Instance = nullptr;
-    for (auto& slot : GameManager::ProgressViewSlots()) {
-        if (slot.templateName == "ActiveProgressModel") slot.instanceExists = nullptr;
-    }
+    GameManager::SetProgressViewCheck("ActiveProgressModel", nullptr);
 }
 
 std::pair<std::string, int> CheckActiveManager::PackageOf(const SystemUIBtnModel& row) {

@@ -28,17 +28,13 @@ void CheckMiNiGameManager::Awake() {
     }
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
-    for (auto& slot : GameManager::ProgressViewSlots()) {
-        if (slot.templateName == "MiNiGameProgressModel") slot.instanceExists = [] { return bool(Instance); };
-    }
+    GameManager::SetProgressViewCheck("MiNiGameProgressModel", [] { return bool(Instance); });
 }
 
 void CheckMiNiGameManager::OnDestroy() {
     if (Instance.get() != this) return;
     Instance = nullptr;
-    for (auto& slot : GameManager::ProgressViewSlots()) {
-        if (slot.templateName == "MiNiGameProgressModel") slot.instanceExists = nullptr;
-    }
+    GameManager::SetProgressViewCheck("MiNiGameProgressModel", nullptr);
 }
 
 void CheckMiNiGameManager::Start() {

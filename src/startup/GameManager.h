@@ -137,6 +137,8 @@ public:
         bool loggedMissing = false;
     };
     static std::vector<ProgressViewSlot>& ProgressViewSlots();
+    // The manager of the slot with that template name installs how to tell it has an instance (null: removes).
+    static void SetProgressViewCheck(const std::string& templateName, std::function<bool()> instanceExists);
 
     // --- CSV cache: relative path exactly as passed to CsvMgr::ReadLocalCsv -> its table.
     static inline std::unordered_map<std::string, CsvTablePtr>& AllCsvDic = CsvMgr::AllCsvDic;

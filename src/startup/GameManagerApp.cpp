@@ -79,6 +79,12 @@ std::vector<GameManager::ProgressViewSlot>& GameManager::ProgressViewSlots() {
 
 // --- Creation and lifecycle.
 
+void GameManager::SetProgressViewCheck(const std::string& templateName, std::function<bool()> instanceExists) {
+    for (auto& slot : ProgressViewSlots()) {
+        if (slot.templateName == templateName) slot.instanceExists = instanceExists;
+    }
+}
+
 GameManager* GameManager::CreateApplicationObject() {
     auto* go = engine::GameObject::Create("GameManager");
     for (int channel = 0; channel < 4; ++channel) go->AddComponent<engine::AudioSource>()->playOnAwake = false;
