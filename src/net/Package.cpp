@@ -212,6 +212,7 @@ std::vector<std::uint8_t> Package::ReadByteArray() {
     const int start = m_iPosition;
     const int n = ReadUShort();
     std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
+    if (n == 0) return out;  // no bytes to copy, and no storage to copy them to
     try {
         ReadBytes(out.data(), n);
     } catch (...) {
