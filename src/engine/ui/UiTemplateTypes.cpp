@@ -208,7 +208,12 @@ void RegisterGraphics() {
 
 void RegisterControls() {
     ComponentTypes::Define<Selectable>("Selectable", [](auto& t) { SelectableFields(t); });
-    ComponentTypes::Define<Button>("Button", [](auto& t) { SelectableFields(t); });
+    ComponentTypes::Define<Button>("Button", [](auto& t) {
+        SelectableFields(t);
+        t.Custom("onClick", [](Button& c, const nlohmann::json& v, const TemplateContext& ctx) {
+            return c.onClick.persistentCalls.ReadTemplate(c.gameObject(), v, ctx);
+        });
+    });
     ComponentTypes::Define<ToggleGroup>("ToggleGroup", [](auto& t) {
         t.template Member<bool>("allowSwitchOff", &ToggleGroup::allowSwitchOff);
     });
