@@ -4,6 +4,7 @@
 #include "lua/LuaClass.h"
 
 #include "engine/ui/Font.h"
+#include "engine/ui/UIEvent.h"
 #include "ui/BaseTableViewController_ForLua.h"
 #include "ui/UITableView.h"
 
@@ -87,9 +88,54 @@ int GetLoadedCell(lua_State* L) {
     return 1;
 }
 
+// The view's listener slots take any component that implements the interface; anything else is an error.
+template <class I>
+I* ListenerArg(engine::Component* c, const char* what) {
+    if (!c) return nullptr;
+    auto* i = dynamic_cast<I*>(c);
+    if (!i) throw lua::LuaArgError(std::string(what) + ": " + c->TypeName() + " does not implement it");
+    return i;
+}
+
+template <class I>
+engine::Component* ComponentOf(I* i) {
+    return dynamic_cast<engine::Component*>(i);
+}
+
+// ReuseOrCreateCell(template [, identifier [, lifeCycle [, isAutoResize]]]).
+int ReuseOrCreateCell(lua_State* L) {
+    UITableView& view = lua::detail::ReadSelf<UITableView>(L, "ReuseOrCreateCell");
+    auto* cellTemplate = lua::Read<UITableViewCell*>(L, 2);
+    std::optional<std::string> id;
+    if (lua_gettop(L) >= 3 && !lua_isnil(L, 3)) id = lua::Read<std::string>(L, 3);
+    auto lifeCycle = UIKit::UITableViewCellLifeCycle::RecycleWhenDisappeared;
+    if (lua_gettop(L) >= 4 && !lua_isnil(L, 4)) {
+        const int v = lua::Read<int>(L, 4);
+        if (v < 0 || v > 2) throw UIKit::ArgumentOutOfRangeError("lifeCycle");
+        lifeCycle = static_cast<UIKit::UITableViewCellLifeCycle>(v);
+    }
+    const bool autoResize = lua_gettop(L) >= 5 && lua_toboolean(L, 5);
+    lua::Push(L, view.ReuseOrCreateCellOf(cellTemplate, std::move(id), lifeCycle, autoResize));
+    return 1;
+}
+
 }  // namespace
 
 BINGO_LUA_BINDING(TableView) {
+    lua::Class<engine::UIEvent<int>>("TableViewCellDidSelectEvent")
+        .Method("AddListener", [](engine::UIEvent<int>& e, std::function<void(int)> fn) { return e.AddListener(std::move(fn)); })
+        .Method("RemoveListener", &engine::UIEvent<int>::RemoveListener)
+        .Method("RemoveAllListeners", &engine::UIEvent<int>::RemoveAllListeners)
+        .Method("GetListenerCount", &engine::UIEvent<int>::GetListenerCount)
+        .Method("Invoke", [](const engine::UIEvent<int>& e, int row) { e.Invoke(row); });
+    lua::Class<engine::UIEvent<int, int>>("TableViewCellControlClickEvent")
+        .Method("AddListener",
+                [](engine::UIEvent<int, int>& e, std::function<void(int, int)> fn) { return e.AddListener(std::move(fn)); })
+        .Method("RemoveListener", &engine::UIEvent<int, int>::RemoveListener)
+        .Method("RemoveAllListeners", &engine::UIEvent<int, int>::RemoveAllListeners)
+        .Method("GetListenerCount", &engine::UIEvent<int, int>::GetListenerCount)
+        .Method("Invoke", [](const engine::UIEvent<int, int>& e, int tag, int row) { e.Invoke(tag, row); });
+
     lua::Class<DirectionNames>("UITableViewDirection")
         .StaticProperty("TopToBottom", [] { return 0; })
         .StaticProperty("RightToLeft", [] { return 1; });
@@ -125,6 +171,26 @@ BINGO_LUA_BINDING(TableView) {
         .Property("ignoreCellLifeCycle", [](const UITableView& v) { return v.ignoreCellLifeCycle(); },
                   [](UITableView& v, bool b) { v.SetIgnoreCellLifeCycle(b); })
         .Property("scrollRect", [](const UITableView& v) { return v.scrollRect(); })
+        .Field("_scrollRect", &UITableView::_scrollRect)
+        .Field("_viewport", &UITableView::_viewport)
+        .Field("_content", &UITableView::_content)
+        .Property("dataSource", [](const UITableView& v) { return ComponentOf(v.dataSource()); },
+                  [](UITableView& v, engine::Component* c) {
+                      v.SetDataSource(ListenerArg<UIKit::IUITableViewDataSource>(c, "dataSource"));
+                  })
+        .Property("marginDataSource", [](const UITableView& v) { return ComponentOf(v.marginDataSource()); },
+                  [](UITableView& v, engine::Component* c) {
+                      v.SetMarginDataSource(ListenerArg<UIKit::IUITableViewMargin>(c, "marginDataSource"));
+                  })
+        .Property("delegate", [](const UITableView& v) { return ComponentOf(v.delegate()); },
+                  [](UITableView& v, engine::Component* c) {
+                      v.SetDelegate(ListenerArg<UIKit::IUITableViewDelegate>(c, "delegate"));
+                  })
+        .Property("reachable", [](const UITableView& v) { return ComponentOf(v.reachable()); },
+                  [](UITableView& v, engine::Component* c) {
+                      v.SetReachable(ListenerArg<UIKit::IUITableViewReachable>(c, "reachable"));
+                  })
+        .RawMethod("ReuseOrCreateCell", &ReuseOrCreateCell)
         .RawMethod("ReloadData", &ReloadData)
         .RawMethod("ScrollToCellAt", &ScrollToCellAt)
         .RawMethod("GetLoadedCell", &GetLoadedCell)
@@ -145,6 +211,8 @@ BINGO_LUA_BINDING(TableView) {
         .Property("isAutoResize", [](const UITableViewCell& c) { return c.isAutoResize(); })
         .Property("lifeCycle", [](const UITableViewCell& c) { return static_cast<int>(c.lifeCycle()); })
         .Property("index", [](const UITableViewCell& c) { return c.index(); })
+        .Field("DidSelectEvent", &UITableViewCell::DidSelectEvent)
+        .Field("ControlClickEvent", &UITableViewCell::ControlClickEvent)
         .Method("ControlClick", &UITableViewCell::ControlClick);
 
     lua::Class<BaseCell_ForLua>("BaseCell_ForLua")
@@ -158,7 +226,8 @@ BINGO_LUA_BINDING(TableView) {
         .Property("_sampleData", [](const BaseCell_ForLua& c) -> TableDataPtr {
             const auto* p = std::any_cast<TableDataPtr>(&c._sampleData);
             return p ? *p : nullptr;
-        });
+        })
+        .Method("SetData", [](BaseCell_ForLua& c, int row, TableDataPtr record) { c.SetData(row, std::any(std::move(record))); });
 
     lua::Class<BaseTableData_ForLua>("BaseTableData_ForLua")
         .Constructor<std::optional<std::map<std::string, std::string>>>()
@@ -186,6 +255,7 @@ BINGO_LUA_BINDING(TableView) {
     lua::Class<C>("BaseTableViewController_ForLua")
         .Base<engine::Component>()
         .Field("_tableView", &C::_tableView)
+        .Field("_cellPrefabArr", &C::_cellPrefabArr)
         .Field("_textSizeCalculator", &C::_textSizeCalculator)
         .Property("_dataArr", [](const C& c) { return c._dataArr; })
         .Field("IsInit", &C::IsInit)

@@ -6,8 +6,12 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Layout.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 #include <ostream>
 
 namespace bingo::UIKit {
@@ -21,6 +25,16 @@ namespace {
 float Extent(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 RectTransform* RectOf(engine::Component* c) { return c ? dynamic_cast<RectTransform*>(c->transform()) : nullptr; }
+
+// The cell component's type name with its namespaces ("bingo::UIKit::UITableViewCell").
+std::string FullTypeName(const UITableViewCell& cell) {
+    const char* mangled = typeid(cell).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
 
 }  // namespace
 
@@ -330,7 +344,7 @@ UITableViewCell* UITableView::ReuseOrCreateCellOf(const UITableViewCell* cellTem
                                                   std::optional<std::string> reuseIdentifier,
                                                   UITableViewCellLifeCycle lifeCycle, bool isAutoResize) {
     if (!cellTemplate) return nullptr;
-    const std::string id = reuseIdentifier && !reuseIdentifier->empty() ? *reuseIdentifier : cellTemplate->TypeName();
+    const std::string id = reuseIdentifier && !reuseIdentifier->empty() ? *reuseIdentifier : FullTypeName(*cellTemplate);
     if (lifeCycle != UITableViewCellLifeCycle::DestroyWhenDisappeared) {
         auto& queue = _reusableCellQueues[id];
         while (!queue.empty()) {

@@ -215,7 +215,7 @@ public:
                         std::function<void()> onScrollingFinished);
 
     // An idle cell of the identifier, else a new copy of the template (null template: null). An empty
-    // identifier becomes the template cell's type name.
+    // identifier becomes the template cell's full type name.
     template <class T>
     T* ReuseOrCreateCell(const T* cellTemplate, std::optional<std::string> reuseIdentifier,
                          UITableViewCellLifeCycle lifeCycle = UITableViewCellLifeCycle::RecycleWhenDisappeared,

@@ -231,6 +231,40 @@ TEST_F(TableViewBindingsTest, TextHeightKeepsTheCalculatorsFont) {
     EXPECT_GT(h2, h1);
 }
 
+TEST_F(TableViewBindingsTest, ScriptsReachTheListenerSlotsTemplatesEventsAndCellFactory) {
+    FillRows(10);
+    Heard();
+    // The controller fills the three slots it serves; the reach slot stays empty.
+    EXPECT_TRUE(Eval<bool>("view.dataSource.IsInit and view.marginDataSource.IsInit and view.delegate.IsInit"));
+    EXPECT_TRUE(Eval<bool>("view.reachable == nil"));
+    EXPECT_NE(Eval<std::string>("select(2, pcall(function() view.delegate = view end))").find("does not implement"),
+              std::string::npos);
+    EXPECT_EQ(view->delegate(), controller);
+    EXPECT_EQ(Eval<std::string>("ctrl._cellPrefabArr[1].gameObject.name .. ' ' .. ctrl._cellPrefabArr[2].gameObject.name"),
+              "RowA RowB");
+    EXPECT_EQ(Eval<std::string>("view._content.gameObject.name"), "Content");
+
+    // A run-time listener on a live cell's event runs after the view's own.
+    Run("view:GetLoadedCell(0).DidSelectEvent:AddListener(function(row) heard[#heard + 1] = 'extra ' .. row end)");
+    Click(CentreOf(0));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"select 0", "extra 0"}));
+    Run("view:GetLoadedCell(2).ControlClickEvent:Invoke(5, 2)");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"control 5 2 row2"}));
+
+    // The cell factory: a copy with the asked identifier, life cycle and resize flag, and SetData from a script.
+    Run(R"lua(
+        extra = view:ReuseOrCreateCell(ctrl._cellPrefabArr[2], "Extra", UITableViewCellLifeCycle.DestroyWhenDisappeared, true)
+        extra.SetData_Lua = function(row, d) heard[#heard + 1] = 'filled ' .. row .. ' ' .. d.dataDic.name end
+        extra:SetData(4, ctrl._dataArr[4])
+    )lua");
+    EXPECT_EQ(Eval<std::string>("extra.reuseIdentifier"), "Extra");
+    EXPECT_EQ(Eval<int>("extra.lifeCycle"), 2);
+    EXPECT_TRUE(Eval<bool>("extra.isAutoResize"));
+    EXPECT_EQ(Eval<std::string>("extra._sampleData.dataDic.name"), "row4");
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"filled 4 row4"}));
+    EXPECT_EQ(Eval<std::string>("view:ReuseOrCreateCell(ctrl._cellPrefabArr[1]).reuseIdentifier"), "bingo::BaseCell_ForLua");
+}
+
 TEST_F(TableViewBindingsTest, MisuseIsALuaErrorWithTheMessage) {
     FillRows(10);
     struct Case {
