@@ -263,6 +263,10 @@ TEST_F(TableViewBindingsTest, ScriptsReachTheListenerSlotsTemplatesEventsAndCell
     EXPECT_EQ(Eval<std::string>("extra._sampleData.dataDic.name"), "row4");
     EXPECT_EQ(Heard(), (std::vector<std::string>{"filled 4 row4"}));
     EXPECT_EQ(Eval<std::string>("view:ReuseOrCreateCell(ctrl._cellPrefabArr[1]).reuseIdentifier"), "bingo::BaseCell_ForLua");
+
+    // A row record without a map has no data; one with a map keeps it.
+    EXPECT_TRUE(Eval<bool>("BaseTableData_ForLua().dataDic == nil and BaseTableData_ForLua(nil).cellHeight == 0"));
+    EXPECT_EQ(Eval<std::string>("BaseTableData_ForLua({k = 'v'}).dataDic.k"), "v");
 }
 
 TEST_F(TableViewBindingsTest, MisuseIsALuaErrorWithTheMessage) {
