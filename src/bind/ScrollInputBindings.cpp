@@ -129,10 +129,18 @@ BINGO_LUA_BINDING(ScrollInputEngine) {
         .Field("onValueChanged", &Scrollbar::onValueChanged)
         .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify);
 
+    lua::Class<engine::RectOffset>("RectOffset")
+        .Constructor<>()
+        .Field("left", &engine::RectOffset::left)
+        .Field("right", &engine::RectOffset::right)
+        .Field("top", &engine::RectOffset::top)
+        .Field("bottom", &engine::RectOffset::bottom);
+
     lua::Class<engine::GridLayoutGroup>("GridLayoutGroup")
         .Base<engine::Component>()
         .Field("cellSize", &engine::GridLayoutGroup::cellSize)
         .Field("spacing", &engine::GridLayoutGroup::spacing)
+        .Field("padding", &engine::GridLayoutGroup::padding)
         .Property("constraintCount", [](const engine::GridLayoutGroup& g) { return g.constraintCount(); },
                   [](engine::GridLayoutGroup& g, int n) { g.SetConstraintCount(n); })
         .Method("SetLayout", &engine::GridLayoutGroup::SetLayout);
@@ -344,8 +352,10 @@ BINGO_LUA_BINDING(ScrollInputUi) {
         .Base<engine::Component>()
         .Property("scrollRect", [](const InputFieldScaler2& s) { return s.scrollRect.get(); },
                   [](InputFieldScaler2& s, engine::ScrollRect* r) { s.scrollRect = r; })
-        .Property("codeArr", [](const InputFieldScaler2& s) { return s.codeArr; })
-        .Property("lastDataArray", [](const InputFieldScaler2& s) { return s.lastDataArray; })
+        .Property("codeArr", [](const InputFieldScaler2& s) {
+            return s.codeArr ? std::optional<std::vector<std::string>>(*s.codeArr) : std::nullopt;
+        })
+        .Property("lastDataArray", [](const InputFieldScaler2& s) { return *s.lastDataArray; })
         .Field("editCodeIndex", &InputFieldScaler2::editCodeIndex)
         .Field("originalSize", &InputFieldScaler2::originalSize)
         .Field("fontSize", &InputFieldScaler2::fontSize)

@@ -52,38 +52,38 @@ InputFieldScaler2::InputFieldScaler2(const InputFieldScaler2& other)
       keepInitWidthSize(other.keepInitWidthSize),
       priority(other.priority) {}
 
-engine::InputField* InputFieldScaler2::inputField() {
+engine::InputField* InputFieldScaler2::inputField() const {
     if (!_inputField) _inputField = GetComponent<engine::InputField>();
     return _inputField.get();
 }
 
-engine::Text* InputFieldScaler2::textComponent() {
+engine::Text* InputFieldScaler2::textComponent() const {
     engine::InputField* f = inputField();
     return f ? f->textComponent.get() : nullptr;
 }
 
-std::string InputFieldScaler2::text() {
+std::string InputFieldScaler2::text() const {
     engine::InputField* f = inputField();
     return f ? f->text() : std::string();
 }
 
-RectTransform* InputFieldScaler2::rectTransform() {
+RectTransform* InputFieldScaler2::rectTransform() const {
     if (!m_Rect) m_Rect = dynamic_cast<RectTransform*>(transform());
     return m_Rect.get();
 }
 
-engine::TextGenerator& InputFieldScaler2::generatorForLayout() {
+engine::TextGenerator& InputFieldScaler2::generatorForLayout() const {
     if (!_generatorForLayout) _generatorForLayout.emplace();
     return *_generatorForLayout;
 }
 
-engine::TextGenerationSettings InputFieldScaler2::GetTextGenerationSettings(Vector2 extents) {
+engine::TextGenerationSettings InputFieldScaler2::GetTextGenerationSettings(Vector2 extents) const {
     engine::Text* t = textComponent();
     // The measures count every line, so generating outside the box is the generator's own behaviour.
     return t ? t->GetGenerationSettings(extents) : engine::TextGenerationSettings{};
 }
 
-float InputFieldScaler2::Measure(bool height, Vector2 extents) {
+float InputFieldScaler2::Measure(bool height, Vector2 extents) const {
     if (!textComponent()) return 0;
     const engine::TextGenerationSettings settings = GetTextGenerationSettings(extents);
     const std::string s = text();
@@ -93,7 +93,7 @@ float InputFieldScaler2::Measure(bool height, Vector2 extents) {
                   : engine::TextGenerator::GetPreferredWidth(s, settings);
 }
 
-float InputFieldScaler2::offsetTextComponentLeftRingt() {
+float InputFieldScaler2::offsetTextComponentLeftRingt() const {
     if (_offsetTextComponentLeftRingt == 0) {
         RectTransform* own = rectTransform();
         engine::Text* t = textComponent();
@@ -107,18 +107,18 @@ float InputFieldScaler2::offsetTextComponentLeftRingt() {
     return _offsetTextComponentLeftRingt;
 }
 
-float InputFieldScaler2::offsetHeight() {
+float InputFieldScaler2::offsetHeight() const {
     if (_offsetHeight == 0) _offsetHeight = Measure(true, {0, 0});
     return _offsetHeight;
 }
 
-float InputFieldScaler2::preferredWidth() {
+float InputFieldScaler2::preferredWidth() const {
     if (fixedWidth) return originalSize.x;
     const float measured = Measure(false, {0, 0}) + offsetTextComponentLeftRingt();
     return keepInitWidthSize ? std::max(originalSize.x, measured) : measured;
 }
 
-float InputFieldScaler2::preferredHeight() {
+float InputFieldScaler2::preferredHeight() const {
     engine::Text* t = textComponent();
     RectTransform* tr = t ? t->rectTransform() : nullptr;
     const float width = tr ? tr->rect().width : 0;
@@ -134,7 +134,7 @@ void InputFieldScaler2::Awake() {
     RectTransform* own = rectTransform();
     if (!own) return;
     originalSize = own->rect().size();
-    own->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 0, preferredHeight());
+    own->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 0, engine::LayoutUtility::GetPreferredHeight(own));
 }
 
 void InputFieldScaler2::OnEnable() {
@@ -156,11 +156,13 @@ void InputFieldScaler2::OnDisable() {
 void InputFieldScaler2::OnValueChanged(const std::string&) {
     RectTransform* own = rectTransform();
     if (!own) return;
-    const float h = preferredHeight();
+    const float h = engine::LayoutUtility::GetPreferredHeight(own);
     engine::ScrollRect* sr = scrollRect.get();
     auto* view = sr ? dynamic_cast<RectTransform*>(sr->transform()) : nullptr;
     const float v = view ? view->rect().height : 0;
-    if (!fixedWidth) own->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, preferredWidth());
+    if (!fixedWidth) {
+        own->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, engine::LayoutUtility::GetPreferredWidth(own));
+    }
     if (sr && sr->content) sr->content->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 1, h);
     own->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 0, h);
     if (sr && h > v) {
@@ -171,12 +173,12 @@ void InputFieldScaler2::OnValueChanged(const std::string&) {
 }
 
 void InputFieldScaler2::RefreshTablePostion(const std::string& str, float tableH, float scrollContentH) {
-    codeArr = SplitLines(str);
-    if (isTheSame(lastDataArray, *codeArr)) return;
+    codeArr = std::make_shared<std::vector<std::string>>(SplitLines(str));
+    if (isTheSame(*lastDataArray, *codeArr)) return;
     engine::ScrollRect* sr = scrollRect.get();
     const float contentY = sr && sr->content ? sr->content->position().y : 0;
-    if (scrollContentH - contentY > tableH) lastDataArray.clear();
-    lastDataArray = *codeArr;
+    if (scrollContentH - contentY > tableH) lastDataArray->clear();
+    lastDataArray = codeArr;
 }
 
 bool InputFieldScaler2::isTheSame(const std::vector<std::string>& oldArr, const std::vector<std::string>& newArr) {

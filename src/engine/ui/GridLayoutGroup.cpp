@@ -90,6 +90,39 @@ void GridLayoutGroup::SetLayout() {
     }
 }
 
+float GridLayoutGroup::WidthFor(int columns) const {
+    if (columns <= 0) return static_cast<float>(padding.horizontal());
+    return static_cast<float>(padding.horizontal()) + (cellSize.x + spacing.x) * static_cast<float>(columns) - spacing.x;
+}
+
+float GridLayoutGroup::HeightFor(int rows) const {
+    if (rows <= 0) return static_cast<float>(padding.vertical());
+    return static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(rows) - spacing.y;
+}
+
+float GridLayoutGroup::minWidth() const {
+    const int n = static_cast<int>(ActiveChildren(transform()).size());
+    if (constraint == Constraint::FixedColumnCount) return WidthFor(constraintCount_);
+    if (constraint == Constraint::FixedRowCount) return WidthFor((n + constraintCount_ - 1) / constraintCount_);
+    return WidthFor(n > 0 ? 1 : 0);
+}
+
+float GridLayoutGroup::preferredWidth() const {
+    const int n = static_cast<int>(ActiveChildren(transform()).size());
+    if (constraint != Constraint::Flexible) return minWidth();
+    return WidthFor(static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))));
+}
+
+float GridLayoutGroup::preferredHeight() const {
+    const int n = static_cast<int>(ActiveChildren(transform()).size());
+    if (constraint == Constraint::FixedColumnCount) return HeightFor((n + constraintCount_ - 1) / constraintCount_);
+    if (constraint == Constraint::FixedRowCount) return HeightFor(constraintCount_);
+    const auto* rt = dynamic_cast<const RectTransform*>(transform());
+    const float width = rt ? rt->rect().width : 0;
+    const int columns = Fits(width - static_cast<float>(padding.horizontal()), cellSize.x, spacing.x);
+    return HeightFor((n + columns - 1) / columns);
+}
+
 void GridLayoutGroup::Dump(std::ostream& out) const {
     out << " cell=" << cellSize << " spacing=" << spacing << " constraint=" << constraintCount_;
 }

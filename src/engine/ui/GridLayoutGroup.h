@@ -1,11 +1,13 @@
 // engine::GridLayoutGroup: places the active children of its rectangle in a grid of equal cells, with
 // padding, spacing, a start corner, a start axis, a constraint on columns or rows and an alignment of the
-// whole block inside the padded rectangle. The children are placed in the frame's late update and by
-// SetLayout. Main thread only.
+// whole block inside the padded rectangle. A layout group of the layout core: the children are placed in
+// the frame's layout phase, by Canvas::ForceUpdateCanvases and by SetLayout; as a layout element it asks
+// for the room its cells take. Main thread only.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/TextGenerator.h"
 
 namespace engine {
@@ -23,13 +25,13 @@ struct RectOffset {
     bool operator==(const RectOffset&) const = default;
 };
 
-class GridLayoutGroup : public Cloneable<GridLayoutGroup> {
+class GridLayoutGroup : public Cloneable<GridLayoutGroup>, public ILayoutGroup, public ILayoutElement {
 public:
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
-    GridLayoutGroup() = default;
+    GridLayoutGroup() { SetReceivesUpdates(false); }
     GridLayoutGroup(const GridLayoutGroup&) = default;
 
     RectOffset padding;
@@ -49,10 +51,28 @@ public:
     // Places the active children now.
     void SetLayout();
 
-    void LateUpdate() override { SetLayout(); }
+    void SetLayoutHorizontal() override { SetLayout(); }
+    void SetLayoutVertical() override { SetLayout(); }
+
+    // The padding and the cells of the active children: a fixed constraint gives its columns (or rows)
+    // both as min and preferred; a flexible grid needs one column and prefers a square, and its rows
+    // follow from the columns that fit the present width.
+    float minWidth() const override;
+    float preferredWidth() const override;
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return preferredHeight(); }
+    float preferredHeight() const override;
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
+
+    void OnEnable() override { LayoutRebuilder::Track(this); }
+    void OnDisable() override { LayoutRebuilder::Untrack(this); }
     void Dump(std::ostream& out) const override;
 
 private:
+    float WidthFor(int columns) const;
+    float HeightFor(int rows) const;
+
     int constraintCount_ = 2;
 };
 
