@@ -17,6 +17,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextGenerator.h"
 #include "ui/BaseCell.h"
 #include "ui/BaseTableView.h"
 #include "ui/InputFieldScaler2.h"
@@ -156,6 +157,33 @@ BINGO_LUA_BINDING(ScrollInputEngine) {
         .Property("gameObject", [](const engine::RaycastResult& r) { return r.gameObject.get(); })
         .Property("isValid", [](const engine::RaycastResult& r) { return r.isValid(); })
         .Field("screenPosition", &engine::RaycastResult::screenPosition);
+
+    lua::Class<engine::TextGenerationSettings>("TextGenerationSettings")
+        .Constructor<>()
+        .Field("fontSize", &engine::TextGenerationSettings::fontSize)
+        .Field("lineSpacing", &engine::TextGenerationSettings::lineSpacing)
+        .Field("richText", &engine::TextGenerationSettings::richText)
+        .Field("generationExtents", &engine::TextGenerationSettings::generationExtents)
+        .Field("resizeTextForBestFit", &engine::TextGenerationSettings::resizeTextForBestFit)
+        .Field("resizeTextMinSize", &engine::TextGenerationSettings::resizeTextMinSize)
+        .Field("resizeTextMaxSize", &engine::TextGenerationSettings::resizeTextMaxSize);
+
+    lua::Class<engine::TextGenerator>("TextGenerator")
+        .Constructor<>()
+        .Method("Populate", [](engine::TextGenerator& g, const std::string& text, const engine::TextGenerationSettings& s) {
+            g.Populate(text, s);
+        })
+        .Property("lineCount", [](const engine::TextGenerator& g) { return g.lineCount(); })
+        .Property("width", [](const engine::TextGenerator& g) { return g.width(); })
+        .Property("height", [](const engine::TextGenerator& g) { return g.height(); })
+        .Method("GetPreferredWidth", [](const engine::TextGenerator&, const std::string& text,
+                                        const engine::TextGenerationSettings& s) {
+            return engine::TextGenerator::GetPreferredWidth(text, s);
+        })
+        .Method("GetPreferredHeight", [](const engine::TextGenerator&, const std::string& text,
+                                         const engine::TextGenerationSettings& s) {
+            return engine::TextGenerator::GetPreferredHeight(text, s);
+        });
 
     lua::Class<engine::InputField>("InputField")
         .Base<engine::Selectable>()
@@ -368,6 +396,8 @@ BINGO_LUA_BINDING(ScrollInputUi) {
         .Property("rectTransform", [](InputFieldScaler2& s) { return s.rectTransform(); })
         .Property("offsetHeight", [](InputFieldScaler2& s) { return s.offsetHeight(); })
         .Property("offsetTextComponentLeftRingt", [](InputFieldScaler2& s) { return s.offsetTextComponentLeftRingt(); })
+        .Property("generatorForLayout", [](InputFieldScaler2& s) { return &s.generatorForLayout(); })
+        .Method("GetTextGenerationSettings", &InputFieldScaler2::GetTextGenerationSettings)
         .Property("minWidth", [](const InputFieldScaler2& s) { return s.minWidth(); })
         .Property("flexibleWidth", [](const InputFieldScaler2& s) { return s.flexibleWidth(); })
         .Property("minHeight", [](const InputFieldScaler2& s) { return s.minHeight(); })
