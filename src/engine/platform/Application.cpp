@@ -14,6 +14,7 @@ namespace {
 
 struct AppState {
     RuntimePlatform platform = RuntimePlatform::Android;
+    std::optional<bool> mobile;
     std::string persistent = Application::DefaultPersistentDataPath();
     std::string shipped = Application::DefaultStreamingAssetsPath();
     std::string version = "8.0.900";
@@ -34,8 +35,10 @@ std::atomic<bool> g_quit{false};
 RuntimePlatform Application::platform() { return State().platform; }
 void Application::SetPlatform(RuntimePlatform platform) { State().platform = platform; }
 bool Application::isMobilePlatform() {
+    if (State().mobile) return *State().mobile;
     return platform() == RuntimePlatform::Android || platform() == RuntimePlatform::IPhonePlayer;
 }
+void Application::SetMobilePlatform(std::optional<bool> mobile) { State().mobile = mobile; }
 bool Application::isEditor() {
     return platform() == RuntimePlatform::WindowsEditor || platform() == RuntimePlatform::OSXEditor;
 }
