@@ -2,6 +2,7 @@
 // the persistent tutorial canvas.
 #include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -85,6 +86,19 @@ TEST_F(GuideBindingsTest, ScriptDrivesATalkACircleAndTheTutorialCanvasByName) {
     EXPECT_NEAR(circleGo->GetComponent<engine::Image>()->material()->GetFloat("_Slider"), 75.71f, 0.01f);
     Run("GuideCanvasControl.Instance:HiddenAndResetNpcModelPos() GUID.instans.circleGuid:Hide()");
     EXPECT_FALSE(circleGo->activeSelf());
+}
+
+TEST_F(GuideBindingsTest, ScriptRecordsTutorialStepsOnceEach) {
+    Run(R"(
+        Player.AddGuideForLua("101")
+        Player.AddGuideForLua("102")
+        Player.AddGuideForLua("101")
+        has102 = Player.IsGuideForContain("102")
+        has2 = Player.IsGuideForContain("2")
+    )");
+    EXPECT_TRUE(Eval<bool>("has102"));
+    EXPECT_FALSE(Eval<bool>("has2"));
+    EXPECT_EQ(engine::Prefs::GetString("guideProgress"), "101,102");
 }
 
 }  // namespace
