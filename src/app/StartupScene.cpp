@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "hall/DownLoadManager.h"
+#include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -64,6 +65,7 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    GuideCanvasControl::Create();
     DownLoadManager::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {

@@ -45,6 +45,8 @@ enum class PlayerCurrentScene {
     Other5 = 14,
     Other6 = 15,
 };
+// The value's name ("PlayerAtHallScene"), "Unknown" outside the enumeration.
+const char* PlayerCurrentSceneName(PlayerCurrentScene s);
 
 struct PlayerTask {
     std::int32_t id = 0;

@@ -208,6 +208,7 @@ BINGO_LUA_BINDING(NetPlayer) {
         .StaticFunction("GetPageInfo", &Player::GetPageInfo)
         .StaticFunction("GetFinshRow", &Player::GetFinshRow)
         .StaticFunction("IsGuideForContain", &Player::IsGuideForContain)
+        .StaticFunction("AddGuideForLua", &Player::AddGuideForLua)
         .StaticFunction("GetTikc", &Player::GetTikc)
         .StaticFunction("GetDate", &Player::GetDate)
         .StaticFunction("GetTime", &Player::GetTime)

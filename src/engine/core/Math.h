@@ -113,6 +113,14 @@ struct Color {
 // Approximate comparisons for values that went through float arithmetic.
 bool Approximately(float a, float b, float epsilon = 1e-4f);
 bool Approximately(Vector3 a, Vector3 b, float epsilon = 1e-4f);
+// Equal within a relative tolerance of 1e-6 (and a few float steps near zero): the test eased values use
+// to decide whether they still move.
+bool ApproximatelyRelative(float a, float b);
+
+// One step of critically damped smoothing from current toward target, reaching it in about smoothTime
+// seconds (at least 0.0001), no faster than maxSpeed (infinity: unlimited). velocity is the smoothing
+// state, read and written. It never overshoots the target. A deltaTime of 0 or less returns current.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
 
 std::ostream& operator<<(std::ostream& out, Vector2 v);
 std::ostream& operator<<(std::ostream& out, Vector3 v);

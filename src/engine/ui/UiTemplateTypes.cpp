@@ -29,6 +29,7 @@
 #include "engine/ui/MediaAssets.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RawImage.h"
+#include "engine/image/RenderTexture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -440,6 +441,7 @@ void RegisterMedia() {
     AssetTypes::Register(AudioClip::kAssetType, {".wav", ".ogg"}, &LoadAudioClipAsset);
     AssetTypes::Register(Font::kAssetType, {".ttf", ".otf"}, &LoadFontAsset);
     AssetTypes::Register(Material::kAssetType, {".mat.json"}, &LoadMaterialAsset);
+    AssetTypes::Register(RenderTexture::kAssetType, {".rendertexture.json"}, &LoadRenderTextureAsset);
 }
 
 }  // namespace
