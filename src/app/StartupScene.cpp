@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
@@ -79,6 +80,7 @@ void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
+    BottomGameItemClick::RegisterViewType();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
