@@ -2,6 +2,7 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -81,6 +82,7 @@ void RegisterClientScenes() {
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
     BottomGameItemClick::RegisterViewType();
+    DebugViewTypes::Register();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
