@@ -5,6 +5,8 @@
 #include "engine/web/WebRequest.h"
 #include "support/web/LoopbackHttpServer.h"
 
+#include "Compare.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +28,13 @@ testsupport::LoopbackHttpServer& Server() {
 
 std::string Url() { return Server().Url("/bytes/" + std::to_string(kBytes)); }
 
+// Bytes per second, also as the counter the comparison at the end reads.
+void Rate(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.counters["bytes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBytes), benchmark::Counter::kIsRate);
+}
+
 void BM_WebRequestDownload(benchmark::State& state) {
     engine::MainThread::BindToCurrentThread();
     for (auto _ : state) {
@@ -37,7 +46,7 @@ void BM_WebRequestDownload(benchmark::State& state) {
         }
         if (r->isError() || r->data().size() != kBytes) state.SkipWithError("download failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 void BM_CurlToolDownload(benchmark::State& state) {
@@ -45,7 +54,7 @@ void BM_CurlToolDownload(benchmark::State& state) {
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 std::string TargetFile(const char* name) {
@@ -68,7 +77,7 @@ void BM_CurlToolDownloadToFile(benchmark::State& state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
     }
     std::filesystem::remove(target);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 void BM_WebRequestDownloadToFile(benchmark::State& state) {
@@ -88,7 +97,7 @@ void BM_WebRequestDownloadToFile(benchmark::State& state) {
     }
     std::filesystem::remove(target);
     state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(peakAboveIdle) / (1024.0 * 1024.0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 BENCHMARK(BM_CurlToolDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -98,4 +107,10 @@ BENCHMARK(BM_WebRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchcompare::Reporter reporter("bytes_per_s");
+    const int rc = benchcompare::Run(argc, argv, reporter);
+    reporter.Compare("BM_WebRequestDownloadToFile", "BM_CurlToolDownloadToFile");
+    reporter.Compare("BM_WebRequestDownload", "BM_CurlToolDownload");
+    return rc;
+}
