@@ -1,5 +1,6 @@
 // Download throughput of WebRequest against the curl command-line tool: 200 MiB from the loopback server, into
-// memory and, as packages are fetched, streamed to a file (with the client's resident memory above idle).
+// memory and, as packages are fetched, streamed to a file (with the client's resident memory above idle); to a
+// file also against the tool followed by a flush of its file, since the client flushes before its rename.
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/web/WebRequest.h"
@@ -80,6 +81,17 @@ void BM_CurlToolDownloadToFile(benchmark::State& state) {
     Rate(state);
 }
 
+// The same, with the file flushed to the disk before the tool returns, as the client does before its rename.
+void BM_CurlToolDownloadToFileSynced(benchmark::State& state) {
+    const std::string target = TargetFile("-curl-synced.bin");
+    const std::string cmd = "curl -s -f -o '" + target + "' '" + Url() + "' && sync '" + target + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl or sync failed");
+    }
+    std::filesystem::remove(target);
+    Rate(state);
+}
+
 void BM_WebRequestDownloadToFile(benchmark::State& state) {
     engine::MainThread::BindToCurrentThread();
     const std::string target = TargetFile("-client.bin");
@@ -101,6 +113,7 @@ void BM_WebRequestDownloadToFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CurlToolDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlToolDownloadToFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlToolDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -110,7 +123,8 @@ BENCHMARK(BM_WebRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv) {
     benchcompare::Reporter reporter("bytes_per_s");
     const int rc = benchcompare::Run(argc, argv, reporter);
-    reporter.Compare("BM_WebRequestDownloadToFile", "BM_CurlToolDownloadToFile");
-    reporter.Compare("BM_WebRequestDownload", "BM_CurlToolDownload");
+    reporter.Compare("BM_WebRequestDownloadToFile/", "BM_CurlToolDownloadToFile/");
+    reporter.Compare("BM_WebRequestDownloadToFile/", "BM_CurlToolDownloadToFileSynced/");
+    reporter.Compare("BM_WebRequestDownload/", "BM_CurlToolDownload/");
     return rc;
 }
