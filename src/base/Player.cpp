@@ -1,7 +1,12 @@
 // Player helpers for pictures, items, time texts, the heartbeat clock, and the reset to start-up values.
 #include "base/Player.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +123,16 @@ std::string Player::GetTime(float time) {
     const double seconds = std::floor(t - minutes * 60.0 - hours * 3600.0);
     return Two(static_cast<long long>(hours)) + ":" + Two(static_cast<long long>(minutes)) + ":" +
            Two(static_cast<long long>(seconds));
+}
+
+engine::Vector2 Player::GetScreenCoordinate(engine::Canvas* canvas, engine::GameObject* obj) {
+    if (!canvas || !obj) return {};
+    const auto* rect = dynamic_cast<const engine::RectTransform*>(canvas->transform());
+    const auto* camera = canvas->GetComponent<engine::Camera>();
+    const engine::Vector3 world = obj->transform()->position();
+    engine::Vector2 local{};
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {world.x, world.y}, camera, local);
+    return local;
 }
 
 void Player::ShowAds() {

@@ -282,6 +282,7 @@ TypeInfo* FindDynamicType(std::type_index type) {
 }
 
 void RegisterNamedType(const std::string& name, TypeInfo* info) { NamedTypes()[name] = info; }
+void UnregisterNamedType(const std::string& name) { NamedTypes().erase(name); }
 
 TypeInfo* FindNamedType(const std::string& name) {
     auto& types = NamedTypes();

@@ -48,6 +48,7 @@ int RunInvoker(lua_State* L, Invoker* inv);
 void PushInvoker(lua_State* L, Invoker* inv);
 
 void RegisterNamedType(const std::string& name, TypeInfo* info);
+void UnregisterNamedType(const std::string& name);
 TypeInfo* FindNamedType(const std::string& name);
 // Pushes the class table of a named type (static members, constructor) for this interpreter.
 void PushClassTable(lua_State* L, TypeInfo* info);
@@ -300,6 +301,13 @@ public:
         info_.name = name;
         detail::RegisterNamedType(name, &info_);
         if constexpr (std::is_polymorphic_v<T>) detail::RegisterDynamicType(std::type_index(typeid(T)), &info_);
+    }
+
+    // The class keeps its name in messages but is no global: the scripts reach it only through objects,
+    // where the global of that name is one of its objects set by the host.
+    Class& NoGlobal() {
+        detail::UnregisterNamedType(info_.name);
+        return *this;
     }
 
     // Members of B become reachable on T; a B* or B& parameter accepts a T.

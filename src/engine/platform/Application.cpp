@@ -21,6 +21,7 @@ struct AppState {
     int targetFrameRate = 30;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::vector<std::string> openedUrls;
+    int sleepTimeout = Application::kSleepSystemSetting;
 };
 
 AppState& State() {
@@ -74,6 +75,9 @@ void Application::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
 
 NetworkReachability Application::internetReachability() { return State().reachability; }
 void Application::SetInternetReachability(NetworkReachability reachability) { State().reachability = reachability; }
+
+int Application::sleepTimeout() { return State().sleepTimeout; }
+void Application::SetSleepTimeout(int value) { State().sleepTimeout = value; }
 
 void Application::OpenURL(const std::string& url) { State().openedUrls.push_back(url); }
 const std::vector<std::string>& Application::openedUrls() { return State().openedUrls; }

@@ -41,6 +41,13 @@ public:
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability reachability);
 
+    // The screen-sleep setting: seconds before the screen dims, -1 never, -2 the system's own (the default).
+    // Recorded only: nothing is drawn.
+    static constexpr int kSleepNever = -1;
+    static constexpr int kSleepSystemSetting = -2;
+    static int sleepTimeout();
+    static void SetSleepTimeout(int value);
+
     static void OpenURL(const std::string& url);  // recorded, never opened
     static const std::vector<std::string>& openedUrls();
 
