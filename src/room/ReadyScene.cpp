@@ -1,6 +1,7 @@
 // The "Ready" scene: its template, shipped inside the client, and the scene's builder. The scene's script
 // (LuaScript/ui/Ready/ReadyControl, downloaded content) routes the room's answers to CountDownToBegain,
-// ticks the countdown, sends the card choice and starts the game scene load.
+// ticks the countdown, sends the card choice after a press (5013, then 5005) and starts the game scene
+// load once the server has taken the cards (509).
 #include "room/RoomViewTypes.h"
 
 #include "engine/assets/Resources.h"
@@ -25,7 +26,7 @@ constexpr const char* kReadyTemplate = R"json({
     {"type": "CountDownToBegain", "PetNumForLevelUpObj": "LevelUp", "PetNumLevelText": "LevelUp/LevelText",
      "PetNumCardNumText": "LevelUp/CardNumText"},
     {"type": "LuaBehaviour", "luaScriptPath": "LuaScript/ui/Ready/ReadyControl",
-     "packHander": [{"cmd": 501}, {"cmd": 504}, {"cmd": 511}, {"cmd": 5005}]}
+     "packHander": [{"cmd": 501}, {"cmd": 504}, {"cmd": 509}, {"cmd": 511}, {"cmd": 5005}, {"cmd": 5013}]}
   ],
   "children": [
     {"name": "Bg", "transform": {"type": "RectTransform", "sizeDelta": [1920, 1080]},
