@@ -29,6 +29,7 @@ BINGO_LUA_BINDING(RoomGameNet) {
         .Field("host", &NetGame::host)
         .Field("port", &NetGame::port)
         .Field("isStartRefreshRoom", &NetGame::isStartRefreshRoom)
+        .Property("bConnect", [](const NetGame& n) { return n.bConnect.load(); })
         .Method("ConnectionServer", &NetGame::ConnectionServer)
         .Method("SendGetRoomMessageToServer", &NetGame::SendGetRoomMessageToServer)
         .Method("ChooseCardAndHardToServer",

@@ -130,20 +130,29 @@ void ReadyShowPetsForTwoChooseOne::CreateCardWithId(std::int32_t petId, engine::
 }
 
 void ReadyShowPetsForTwoChooseOne::AddAnimation(engine::GameObject* page) {
+    // The shared sequence holds only the steps and their times; each page's tweens are its own and target
+    // the page. A sequence dies with the target of any tween inside it, so nesting them would end the
+    // later pages' steps when the first page is destroyed.
     engine::Ref<engine::GameObject> ref(page);
     engine::Ref<ReadyShowPetsForTwoChooseOne> self(this);
-    auto show = [ref] {
-        if (ref) ref->SetActive(true);
-    };
-    sq.AppendCallback(show);
-    sq.Append(Helper::UIOpenTweenerWithReturn(page));
-    sq.AppendCallback(show);
-    sq.AppendInterval(0);
-    sq.Join(engine::Tweens::Move(page->transform(), {0, 120, 0}, 1).SetRelative(true).SetEase(engine::Ease::Linear));
-    std::vector<engine::Graphic*> fading;
-    CollectFading(page, fading);
-    for (engine::Graphic* g : fading) sq.Join(engine::Tweens::Fade(g, 0, 1).SetEase(engine::Ease::Linear));
-    sq.Join(engine::Tweens::CreateSequence().AppendInterval(1));
+    sq.AppendCallback([ref] {
+        if (!ref) return;
+        ref->SetActive(true);
+        Helper::UIOpenTweenerWithReturn(ref.get());
+    });
+    sq.AppendInterval(0.7f);
+    sq.AppendCallback([ref] {
+        if (!ref) return;
+        ref->SetActive(true);
+        engine::Tweens::Move(ref->transform(), {0, 120, 0}, 1)
+            .SetRelative(true)
+            .SetEase(engine::Ease::Linear)
+            .SetUpdate(true);
+        std::vector<engine::Graphic*> fading;
+        CollectFading(ref.get(), fading);
+        for (engine::Graphic* g : fading) engine::Tweens::Fade(g, 0, 1).SetEase(engine::Ease::Linear).SetUpdate(true);
+    });
+    sq.AppendInterval(1.0f);
     sq.AppendCallback([self, ref] {
         if (!self || !ref) return;
         std::erase_if(self->showModelArr, [&](const auto& p) { return p.get() == ref.get(); });

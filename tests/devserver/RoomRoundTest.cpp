@@ -104,4 +104,32 @@ TEST_F(RoomRoundTest, AGuestPlaysARoundFromTheHallNodeBackToTheHall) {
     EXPECT_EQ(Fields("send", 507)["nickName"], "Dev Guest");
 }
 
+TEST_F(RoomRoundTest, TheGameConnectionDroppedMidRoundReconnectsAndTheRoundGoesOn) {
+    // A slower pace: the balls after the drop leave the client seconds to reconnect.
+    round_.ballSeconds = 0.3;
+    MakeServer("2.0.0");
+    StartClient();
+    Tap({kGuest, kNode, kTwoCards});
+    ASSERT_TRUE(RunUntil([&] { return server_->game().BallsCalled() >= 3; })) << Scene();
+    ASSERT_TRUE(server_->game().DropPlayer(10001));
+
+    // The game scene's script opens the connection again; the reopen sends 510, and the rest of the round
+    // comes on the new connection.
+    ASSERT_TRUE(RunUntil([&] { return Fields("send", 511).is_object(); })) << Scene();
+    const auto back = Fields("send", 511);
+    EXPECT_EQ(back["statu"], 1);
+    const auto recv510 = Fields("recv", 510);
+    EXPECT_EQ(recv510["pid"], 10001);
+    EXPECT_EQ(recv510["roomid"], 100);
+    ASSERT_TRUE(RunUntil([&] { return Fields("send", 504).is_object(); })) << Scene();
+    ASSERT_TRUE(RunUntil([] { return engine::GameObject::Find("GameCanvas/Box/BlackBg") != nullptr; })) << Scene();
+    EXPECT_EQ(engine::GameObject::Find("GameCanvas/BallText")->GetComponent<engine::Text>()->text(),
+              "BALL 12: " + std::to_string(1 + (11 * 37) % 75));
+    ASSERT_TRUE(RunUntil([] { return Scene() == "Ready"; }));
+    const auto log = GameLog();
+    const auto at510 = std::find(log.begin(), log.end(), "recv 510");
+    ASSERT_NE(at510, log.end());
+    EXPECT_EQ(*(at510 + 1), "send 511");
+}
+
 }  // namespace

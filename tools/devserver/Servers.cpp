@@ -401,8 +401,18 @@ GameServer::~GameServer() {
 int GameServer::BallsCalled() const {
     std::lock_guard lock(mutex_);
     int most = 0;
-    for (const auto& [pid, room] : rooms_) most = std::max(most, static_cast<int>(room.balls.size()));
+    for (const auto& [pid, room] : rooms_)
+        if (room.running) most = std::max(most, static_cast<int>(room.balls.size()));
     return most;
+}
+
+bool GameServer::DropPlayer(std::int64_t pid) {
+    int c = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = rooms_.find(pid); it != rooms_.end()) c = it->second.connection;
+    }
+    return c >= 0 && server_->Drop(c);
 }
 
 GameServer::Room* GameServer::RoomOf(std::int64_t pid) {

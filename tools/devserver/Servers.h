@@ -81,6 +81,8 @@ public:
     WireServer& wire() { return *server_; }
     // Balls called in the running round (0 between rounds).
     int BallsCalled() const;
+    // Drops the player's connection as a network failure would; the room and its round go on.
+    bool DropPlayer(std::int64_t pid);
 
 private:
     struct Room;
