@@ -86,7 +86,9 @@ void RoomViewTypes::Register() {
             t.template Reference<engine::ParticleSystem>("shaZi_Effect_ParticleSystem",
                                                         &UserFingerControl::shaZi_Effect_ParticleSystem);
         });
-        ComponentTypes::Define<ScratchSendMsg>("ScratchSendMsg", nullptr);
+        ComponentTypes::Define<ScratchSendMsg>("ScratchSendMsg", [](auto& t) {
+            t.Operation("ScratchComplete", [](ScratchSendMsg& c, const nlohmann::json&) { c.ScratchComplete(); });
+        });
         ComponentTypes::Define<GardenSceneClose>("GardenSceneClose", [](auto& t) {
             t.template Reference<GameObject>("GardenMain", &GardenSceneClose::GardenMain);
         });

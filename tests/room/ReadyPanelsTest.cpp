@@ -3,10 +3,14 @@
 #include "base/Player.h"
 #include "config/csvBigMapModel.h"
 #include "config/csvIpModel.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/ViewTemplate.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScheduledTaps.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ParticleSystem.h"
 #include "room/GridControl.h"
 #include "room/ReadyPanels.h"
 #include "room/UpdateRoomInformation.h"
@@ -180,6 +184,89 @@ TEST_F(ReadyPanelsTest, IconNamesAndIdsGoIntoTheAddressAsOnePathSegment) {
     EXPECT_EQ(bingo::UpdateRoomInformation::RobotIconUrl("robot_ada"), "") << "no address table row 1";
 }
 
+TEST_F(ReadyPanelsTest, ScratchingEnoughOfACardTellsTheScriptsOnce) {
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "Scratch", "transform": {"type": "RectTransform", "sizeDelta": [1920, 1080]},
+      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+      "children": [
+        {"name": "Card", "transform": {"type": "RectTransform", "sizeDelta": [400, 400]},
+         "components": [{"type": "Image"},
+                        {"type": "ScratchCard", "cells": 4, "completeFraction": 0.5,
+                         "onComplete": [{"target": "/Relay", "type": "ScratchSendMsg", "operation": "ScratchComplete"}]}]},
+        {"name": "Relay", "transform": {"type": "RectTransform"}, "components": [{"type": "ScratchSendMsg"}]}
+      ]})");
+    engine::ViewTemplate view(doc, [](const std::string& n, const std::string& t) { return engine::Resources::Load(n, t); });
+    GameObject* root = view.Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    Step(1);
+    Listen({PackCommand::CC_GGL_OVER});
+    engine::Canvas::ForceUpdateCanvases();
+    const engine::Vector2 centre = engine::ScheduledTaps::ScreenPointOf(root->FindChild("Card"));
+    auto drag = [&](float fromX, float toX) {
+        engine::Input::SetMousePosition({centre.x + fromX, centre.y});
+        engine::Input::MouseDown();
+        Step(1);
+        for (float x = fromX; x <= toX; x += 40) {
+            engine::Input::SetMousePosition({centre.x + x, centre.y});
+            Step(1);
+        }
+        engine::Input::MouseUp();
+        Step(1);
+        Drain();
+    };
+    drag(-190, -110);  // one column: not enough yet
+    EXPECT_EQ(Count(PackCommand::CC_GGL_OVER), 0);
+    drag(-190, 190);
+    EXPECT_EQ(Count(PackCommand::CC_GGL_OVER), 1);
+    drag(-190, 190);
+    EXPECT_EQ(Count(PackCommand::CC_GGL_OVER), 1) << "the completion fires once";
+}
+
+TEST_F(ReadyPanelsTest, TheFingerBrushFollowsDragsAndStopsAfterARest) {
+    auto* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "Sand", "transform": {"type": "RectTransform", "sizeDelta": [1920, 1080]},
+      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+      "children": [
+        {"name": "Area", "transform": {"type": "RectTransform", "sizeDelta": [800, 800]},
+         "components": [{"type": "Image"}, {"type": "UserFingerControl", "shaZi_EffectObj": "Brush",
+                                            "shaZi_Effect_ParticleSystem": "Brush"}],
+         "children": [{"name": "Brush", "transform": {"type": "Transform"}, "components": [{"type": "ParticleSystem"}]}]}
+      ]})");
+    engine::ViewTemplate view(doc, [](const std::string& n, const std::string& t) { return engine::Resources::Load(n, t); });
+    GameObject* root = view.Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    Step(1);
+    auto* particles = root->FindChild("Area/Brush")->GetComponent<engine::ParticleSystem>();
+    engine::Canvas::ForceUpdateCanvases();
+    const engine::Vector2 centre = engine::ScheduledTaps::ScreenPointOf(root->FindChild("Area"));
+    engine::Input::SetMousePosition(centre);
+    engine::Input::MouseDown();
+    Step(1);
+    // A straight drag: the brush moves every frame and keeps playing.
+    for (int i = 1; i <= 20; ++i) {
+        engine::Input::SetMousePosition({centre.x + 10.0f * i, centre.y});
+        Step(1);
+        EXPECT_TRUE(particles->isPlaying()) << i;
+    }
+    // Held still: stopped once the rest passes 0.3 s.
+    StepSeconds(0.2f);
+    EXPECT_TRUE(particles->isPlaying());
+    StepSeconds(0.2f);
+    EXPECT_FALSE(particles->isPlaying());
+    // The next drag starts it again.
+    engine::Input::SetMousePosition({centre.x - 50, centre.y});
+    Step(1);
+    engine::Input::SetMousePosition({centre.x - 100, centre.y});
+    Step(1);
+    EXPECT_TRUE(particles->isPlaying());
+    engine::Input::MouseUp();
+    Step(1);
+    EXPECT_FALSE(particles->isPlaying());
+}
+
 // --- The grid path finder on 5 x 5 maps: '#' a wall, rows y = 0..4 from the top, columns x = 0..4.
 class GridTest : public roomtest::RoomFixture {
 protected:
@@ -257,6 +344,15 @@ TEST_F(GridTest, SearchesFindPathsOrAnswerNone) {
         }
         EXPECT_EQ(std::pair(x, y), std::pair(static_cast<int>(c.to.first), static_cast<int>(c.to.second)));
     }
+}
+
+// The pick rule (an entry replaces the current pick only when it is no worse in total and strictly
+// nearer the end) goes down the left side here, where a search taking the lowest total goes right.
+TEST_F(GridTest, ThePickRuleGivesItsOwnPathNotTheLowestTotalOne) {
+    auto* grid = Grid({".....", "..#..", ".#...", "..#..", "....."});
+    const auto path = grid->FindingPath({0, 0, 0}, {4, 4, 0});
+    ASSERT_TRUE(path);
+    EXPECT_EQ(Cells(*path), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
 TEST_F(GridTest, TwoSearchesInARowAndBrokenGridsNeverLoopOrCrash) {

@@ -15,16 +15,9 @@ bool ScratchCard::RegisterTemplateType() {
     static const bool registered = engine::ComponentTypes::Define<ScratchCard>("ScratchCard", [](auto& t) {
         t.Member("cells", &ScratchCard::cells);
         t.Member("completeFraction", &ScratchCard::completeFraction);
+        // The completion's listeners, as a button's click lists them.
         t.Custom("onComplete", [](ScratchCard& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            if (!v.is_object() || !v.contains("target") || !v["target"].is_string() || !v.contains("operation") ||
-                !v["operation"].is_string())
-                return false;
-            engine::GameObject* target =
-                engine::FindTemplateObject(c.gameObject(), ctx.root, v["target"].get<std::string>());
-            if (!target) return false;
-            c.completeTarget = target;
-            c.completeOperation = v["operation"].get<std::string>();
-            return true;
+            return c.onComplete.persistentCalls.ReadTemplate(c.gameObject(), v, ctx);
         });
     });
     return registered;
@@ -64,10 +57,6 @@ void ScratchCard::ScratchAt(engine::Vector2 screen) {
     completed_ = true;
     SdkRecorder::Record({"ScratchCard", "Complete", {{"object", gameObject()->name()}}});
     onComplete.Invoke();
-    if (engine::GameObject* target = completeTarget.get()) {
-        for (const auto& component : target->components())
-            if (component->HasOperation(completeOperation)) component->RunOperation(completeOperation);
-    }
 }
 
 }  // namespace bingo::sdk

@@ -1,9 +1,8 @@
 // ScratchCard: the stand-in of the platform's scratch-card component. Its rectangle is a grid of cells;
 // each drag over it scratches the cell under the pointer and its neighbours, and once the scratched share
-// reaches completeFraction the completion event fires, once: onComplete's listeners run and the named
-// operation of the object given in the template ("onComplete": {"target": path, "operation": name}) runs
-// on every component of it that registered one. Each scratch pass and the completion are recorded
-// (service "ScratchCard"). Main thread only.
+// reaches completeFraction the completion event fires, once: onComplete's listeners run, those a template
+// lists first ("onComplete": [{"target": path, "type": "ScratchSendMsg", "operation": "ScratchComplete"}]).
+// Each scratch pass and the completion are recorded (service "ScratchCard"). Main thread only.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -21,9 +20,7 @@ class ScratchCard : public engine::Cloneable<ScratchCard>, public engine::IPoint
 public:
     int cells = 8;                 // the grid is cells x cells over the rectangle
     float completeFraction = 0.6f;  // share of cells scratched that completes the card
-    engine::UIEvent<> onComplete;
-    engine::Ref<engine::GameObject> completeTarget;
-    std::string completeOperation;
+    engine::UIEvent<> onComplete;  // a template lists its listeners under "onComplete"
 
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
