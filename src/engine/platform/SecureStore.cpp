@@ -106,7 +106,8 @@ bool Storable(const std::string& text) {
 
 // Writes bytes to path through a temporary file created with mode 0600, then renames it into place.
 bool WritePrivate(const std::string& path, const Bytes& bytes) {
-    const std::string temp = path + ".tmp_" + std::to_string(::getpid());
+    // One fixed temporary name: a write cut off leaves at most this file, which the next write replaces.
+    const std::string temp = path + ".writing";
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
