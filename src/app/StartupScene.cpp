@@ -21,6 +21,7 @@
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/RabbitMQClient_ForClub.h"
+#include "room/RoomViewTypes.h"
 #include "services/sdk/MaxAdsManager.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
@@ -90,6 +91,8 @@ void RegisterClientScenes() {
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
     // The hall scene the login hands over to; the hall screens fill it.
     engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
+    // The waiting room in front of a round; the game scenes come from their bundles.
+    RoomViewTypes::RegisterReadyScene();
 }
 
 }  // namespace bingo
