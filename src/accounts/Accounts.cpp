@@ -2,6 +2,7 @@
 #include "accounts/Accounts.h"
 
 #include "accounts/AppleLoginBtnControl.h"
+#include "accounts/ChatManager.h"
 #include "accounts/FBMgr.h"
 #include "accounts/FacebookSignIn.h"
 #include "accounts/Login.h"
@@ -9,8 +10,11 @@
 #include "engine/assets/ComponentTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "services/sdk/EmojiText.h"
 #include "startup/LoginHooks.h"
 
 #include <nlohmann/json.hpp>
@@ -34,6 +38,27 @@ void ObjectField(engine::ComponentTypes::Fields<T>& t, const char* name, engine:
     });
 }
 
+void DefineChatTypes() {
+    sdk::EmojiText::DefineType();
+    engine::ComponentTypes::Define<ChatManager>("ChatManager", [](auto& t) {
+        t.template Reference<engine::ScrollRect>("scrollView", &ChatManager::scrollView);
+        t.template Reference<sdk::EmojiText>("messageText_Global", &ChatManager::messageText_Global);
+        t.template Reference<engine::Button>("sendMsgBtn", &ChatManager::sendMsgBtn);
+        t.template Reference<engine::Button>("globalBtn", &ChatManager::globalBtn);
+        t.template Reference<engine::Button>("clubBtn", &ChatManager::clubBtn);
+        t.template Reference<engine::Button>("hideShowBtn", &ChatManager::hideShowBtn);
+        t.template Reference<engine::InputField>("inputField", &ChatManager::inputField);
+        t.template Member<float>("heightMargin", &ChatManager::heightMargin);
+    });
+    engine::ComponentTypes::Define<ChatItemInfo>("ChatItemInfo", [](auto& t) {
+        t.template Member<std::string>("dataStr", &ChatItemInfo::dataStr);
+        t.template Member<std::string>("playerIdStr", &ChatItemInfo::playerIdStr);
+        t.template Member<std::string>("nameStr", &ChatItemInfo::nameStr);
+        t.template Member<std::string>("timeStr", &ChatItemInfo::timeStr);
+        t.template Member<std::string>("contentStr", &ChatItemInfo::contentStr);
+    });
+}
+
 void DefineTypes() {
     engine::ComponentTypes::Define<Login>("Login", [](auto& t) {
         t.template Reference<engine::Dropdown>("dropDown", &Login::dropDown);
@@ -52,6 +77,7 @@ void DefineTypes() {
         t.template Member<float>("timer", &LoginBgCanvasControl::timer);
     });
     engine::ComponentTypes::Define<AppleLoginBtnControl>("AppleLoginBtnControl", nullptr);
+    DefineChatTypes();
 }
 
 }  // namespace
