@@ -20,7 +20,8 @@ using bingo::PackCommand;
 
 class ChatManagerTest : public avatartest::AvatarFixture {
 protected:
-    ChatManager* CreatePanel() {
+    // The panel's manager; reads null once a second copy has destroyed itself.
+    engine::Ref<ChatManager> CreatePanel() {
         auto* panel = engine::GameObject::CreateWith<engine::RectTransform>("ChatPanel");
         auto* input = engine::GameObject::CreateWith<engine::RectTransform>("InputField", panel->transform());
         input->AddComponent<engine::Image>();
@@ -29,10 +30,11 @@ protected:
         auto* chat = panel->AddComponent<ChatManager>();
         chat->inputField = input->AddComponent<engine::InputField>();
         chat->clubBtn = club->AddComponent<engine::Button>();
+        engine::Ref<ChatManager> handle(chat);
         Step();  // Start
-        return chat;
+        return handle;
     }
-    std::string Typed(ChatManager* chat, const std::string& text) {
+    std::string Typed(const engine::Ref<ChatManager>& chat, const std::string& text) {
         chat->inputField->ActivateInputField();
         engine::Input::TypeText(text);
         Step();
@@ -42,7 +44,7 @@ protected:
 
 TEST_F(ChatManagerTest, TheInputIsCutAt256UnitsWithoutSplittingAPair) {
     engine::Input::Install();
-    auto* chat = CreatePanel();
+    auto chat = CreatePanel();
     const std::string emoji = "\xF0\x9F\x98\x80";
     EXPECT_EQ(Typed(chat, std::string(300, 'a')), std::string(256, 'a'));
 
@@ -64,7 +66,7 @@ TEST_F(ChatManagerTest, TheInputIsCutAt256UnitsWithoutSplittingAPair) {
 }
 
 TEST_F(ChatManagerTest, SendOtherMsgHandsTheTextBackAs5016WithItsChatKind) {
-    auto* chat = CreatePanel();
+    auto chat = CreatePanel();
     chat->SendOtherMsg("hello", ChatType::Global);
     chat->SendOtherMsg("club news", ChatType::NpcClub);
     chat->SendOtherMsg("", ChatType::Family);
@@ -82,20 +84,20 @@ TEST_F(ChatManagerTest, SendOtherMsgHandsTheTextBackAs5016WithItsChatKind) {
 
 TEST_F(ChatManagerTest, OnlyClubMembersSeeTheClubTabAndASecondPanelDestroysItself) {
     bingo::Player::ClubId = 0;
-    auto* first = CreatePanel();
+    auto first = CreatePanel();
     EXPECT_FALSE(first->clubBtn->gameObject()->activeSelf());
     EXPECT_EQ(first->currentClubId, 0);
-    EXPECT_EQ(ChatManager::instance.get(), first);
+    EXPECT_EQ(ChatManager::instance.get(), first.get());
     EXPECT_EQ(first->gameObject()->sceneName(), "DontDestroyOnLoad");
 
     bingo::Player::ClubId = 31;
     engine::Ref<ChatManager> second = CreatePanel();
     Step();
     EXPECT_FALSE(second);  // destroyed its own object
-    EXPECT_EQ(ChatManager::instance.get(), first);
+    EXPECT_EQ(ChatManager::instance.get(), first.get());
 
     engine::DestroyImmediate(first->gameObject());
-    auto* member = CreatePanel();
+    auto member = CreatePanel();
     EXPECT_TRUE(member->clubBtn->gameObject()->activeSelf());
     EXPECT_EQ(member->currentClubId, 31);
 }
