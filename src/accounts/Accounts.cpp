@@ -2,6 +2,7 @@
 #include "accounts/Accounts.h"
 
 #include "accounts/AppleLoginBtnControl.h"
+#include "accounts/AvatarUpload.h"
 #include "accounts/ChatManager.h"
 #include "accounts/FBMgr.h"
 #include "accounts/FacebookSignIn.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "services/sdk/EmojiText.h"
+#include "net/LobbyServices.h"
 #include "startup/LoginHooks.h"
 
 #include <nlohmann/json.hpp>
@@ -90,11 +92,13 @@ void Accounts::Install() {
             FBMgr::ResetStatics();
             MyFB::ResetStatics();
             LoginHooks::TouristFaceBookLoginClick = [] { FacebookSignIn::TouristFaceBookLoginClick(); };
+            LobbyServices::DownloadFBHeadAndUpload = &FacebookAvatar::DownloadFBHeadAndUpload;
         });
         return true;
     }();
     (void)kOnce;
     LoginHooks::TouristFaceBookLoginClick = [] { FacebookSignIn::TouristFaceBookLoginClick(); };
+    LobbyServices::DownloadFBHeadAndUpload = &FacebookAvatar::DownloadFBHeadAndUpload;
 }
 
 }  // namespace bingo
