@@ -12,6 +12,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/AudioSource.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -109,6 +110,13 @@ void RegisterTransformAndCanvas() {
         t.template Member<float>("referencePixelsPerUnit", &S::referencePixelsPerUnit);
         t.template Member<float>("physicalDpiFallback", &S::physicalDpiFallback);
         t.template Member<float>("defaultSpriteDPI", &S::defaultSpriteDPI);
+    });
+    ComponentTypes::Define<Camera>("Camera", [](auto& t) {
+        t.template Member<bool>("orthographic", &Camera::orthographic);
+        t.template Member<float>("orthographicSize", &Camera::orthographicSize);
+        t.template Member<float>("nearClipPlane", &Camera::nearClipPlane);
+        t.template Member<float>("farClipPlane", &Camera::farClipPlane);
+        t.template Member<float>("depth", &Camera::depth);
     });
     ComponentTypes::Define<CanvasGroup>("CanvasGroup", [](auto& t) {
         t.template Field<float>("alpha", [](CanvasGroup& c, float v) { c.SetAlpha(v); });
