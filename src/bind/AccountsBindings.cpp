@@ -9,7 +9,11 @@
 #include "engine/image/Texture2D.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Material.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 #include "lua/LuaClass.h"
+#include "net/RabbitMQClient.h"
+#include "services/sdk/EmojiText.h"
 #include "startup/GameManager.h"
 
 #include <cstdint>
@@ -29,8 +33,8 @@ BINGO_LUA_BINDING(AccountsAvatars) {
 
     lua::Class<LoadIconModel>("LoadIconModel")
         .Constructor<GameObject*, GameObject*, std::string, std::string, std::string, IconLoadedCallback, bool>()
-        .Property("IconObj", [](const LoadIconModel& m) { return m.IconObj.get(); })
-        .Property("RankItemObj", [](const LoadIconModel& m) { return m.RankItemObj.get(); })
+        .Field("IconObj", &LoadIconModel::IconObj)
+        .Field("RankItemObj", &LoadIconModel::RankItemObj)
         .Field("playerId", &LoadIconModel::playerId)
         .Field("headIndex", &LoadIconModel::headIndex)
         .Field("sendKey", &LoadIconModel::sendKey)
@@ -47,6 +51,9 @@ BINGO_LUA_BINDING(AccountsAvatars) {
         .Field("IsStartQuene", &LoadHeadIcon::IsStartQuene)
         .Field("sp_MoRen", &LoadHeadIcon::sp_MoRen)
         .Property("LoadIconQueneCount", [](const LoadHeadIcon& l) { return static_cast<std::int32_t>(l.LoadIconQuene.size()); })
+        .Field("LoadIconQuene", &LoadHeadIcon::LoadIconQuene)
+        .Field("FileNameDic", &LoadHeadIcon::FileNameDic)
+        .Field("IconSpriteDic", &LoadHeadIcon::IconSpriteDic)
         .Method("LoadIconWithQuene",
                 [](LoadHeadIcon& l, GameObject* icon, GameObject* cell, const std::string& playerId,
                    const std::string& headIndex, const std::string& sendKey, IconLoadedCallback done, bool compare) {
@@ -124,6 +131,15 @@ BINGO_LUA_BINDING(AccountsFriends) {
     lua::Class<Friend_CollectGift>("Friend_CollectGift")
         .Base<engine::Component>()
         .Property("ShowGiftCount", [](const Friend_CollectGift& c) { return static_cast<std::int32_t>(c.ShowGiftDic.size()); })
+        .Field("ItemPrefabObj", &Friend_CollectGift::ItemPrefabObj)
+        .Field("ContentObj", &Friend_CollectGift::ContentObj)
+        .Field("ticketSp", &Friend_CollectGift::ticketSp)
+        .Field("powerSp", &Friend_CollectGift::powerSp)
+        .Field("CollectTipsModel", &Friend_CollectGift::CollectTipsModel)
+        .Field("CollectTipsModel_CloseBtn", &Friend_CollectGift::CollectTipsModel_CloseBtn)
+        .Field("collectAllBtn", &Friend_CollectGift::collectAllBtn)
+        .Field("CollectTipsModel_TicketModel", &Friend_CollectGift::CollectTipsModel_TicketModel)
+        .Field("CollectTipsModel_PowerModel", &Friend_CollectGift::CollectTipsModel_PowerModel)
         .Method("GetGiftList", &Friend_CollectGift::GetGiftList)
         .Method("GetGift_FriendsSend", &Friend_CollectGift::GetGift_FriendsSend)
         .Method("AddItemWithShowModel", &Friend_CollectGift::AddItemWithShowModel)
@@ -134,7 +150,19 @@ BINGO_LUA_BINDING(AccountsFriends) {
         .Method("SetUserIcon", &Friend_CollectGift::SetUserIcon);
     lua::Class<Friend_SendGift>("Friend_SendGift")
         .Base<engine::Component>()
+        .Field("ticketBtn", &Friend_SendGift::ticketBtn)
+        .Field("powerBtn", &Friend_SendGift::powerBtn)
         .Field("index", &Friend_SendGift::index)
+        .Field("FriendView", &Friend_SendGift::FriendView)
+        .Field("ItemPrefabObj", &Friend_SendGift::ItemPrefabObj)
+        .Field("ScrollContentObj", &Friend_SendGift::ScrollContentObj)
+        .Field("SendBtn", &Friend_SendGift::SendBtn)
+        .Field("SelectAllBtn", &Friend_SendGift::SelectAllBtn)
+        .Field("SelectSp", &Friend_SendGift::SelectSp)
+        .Field("UnSelectSp", &Friend_SendGift::UnSelectSp)
+        .Field("SendSuccessModel", &Friend_SendGift::SendSuccessModel)
+        .Field("SendSuccessModel_CloseBtn", &Friend_SendGift::SendSuccessModel_CloseBtn)
+        .Field("SendGiftArr", &Friend_SendGift::SendGiftArr)
         .Field("select_type", &Friend_SendGift::select_type)
         .Field("hasSendGiftFBId_Arr", &Friend_SendGift::hasSendGiftFBId_Arr)
         .Field("isGetHasSendGiftFBIdFromServer", &Friend_SendGift::isGetHasSendGiftFBIdFromServer)
@@ -151,7 +179,14 @@ BINGO_LUA_BINDING(AccountsFriends) {
         .Method("OnGotFBFriendInGame", &Friend_SendGift::OnGotFBFriendInGame);
     lua::Class<UIFriends>("UIFriends")
         .Base<engine::Component>()
+        .Field("button_a", &UIFriends::button_a)
+        .Field("button_b", &UIFriends::button_b)
+        .Field("button_c", &UIFriends::button_c)
+        .Field("friends", &UIFriends::friends)
+        .Field("send", &UIFriends::send)
+        .Field("collect", &UIFriends::collect)
         .Field("isConnect", &UIFriends::isConnect)
+        .Field("getBG", &UIFriends::getBG)
         .Method("OnButton_A", &UIFriends::OnButton_A)
         .Method("OnButton_B", &UIFriends::OnButton_B)
         .Method("OnButton_C", &UIFriends::OnButton_C)
@@ -161,10 +196,13 @@ BINGO_LUA_BINDING(AccountsFriends) {
         .Method("Sta", &UIFriends::Sta);
     lua::Class<FBLogInTips_ForFriend>("FBLogInTips_ForFriend")
         .Base<engine::Component>()
+        .Field("ShowModel_AfterFBLogin", &FBLogInTips_ForFriend::ShowModel_AfterFBLogin)
+        .Field("loginBtn", &FBLogInTips_ForFriend::loginBtn)
         .Method("OnLoginButton", &FBLogInTips_ForFriend::OnLoginButton)
         .Method("LogSuccess", &FBLogInTips_ForFriend::LogSuccess);
     lua::Class<Friend_Invite>("Friend_Invite")
         .Base<engine::Component>()
+        .Field("InviteBtn", &Friend_Invite::InviteBtn)
         .Method("Click", &Friend_Invite::Click)
         .Method("OnFBInvitedSucceed", &Friend_Invite::OnFBInvitedSucceed);
 }
@@ -175,13 +213,22 @@ BINGO_LUA_BINDING(AccountsChat) {
         .StaticProperty("instance", [] { return ChatManager::instance.get(); })
         .Property("currentChatType", [](const ChatManager& c) { return static_cast<std::int32_t>(c.currentChatType); },
                   [](ChatManager& c, std::int32_t v) { c.currentChatType = static_cast<ChatType>(v); })
+        .Field("rabbitMQClient", &ChatManager::rabbitMQClient)
+        .Field("scrollView", &ChatManager::scrollView)
+        .Field("messageText_Global", &ChatManager::messageText_Global)
+        .Field("sendMsgBtn", &ChatManager::sendMsgBtn)
+        .Field("globalBtn", &ChatManager::globalBtn)
+        .Field("clubBtn", &ChatManager::clubBtn)
+        .Field("hideShowBtn", &ChatManager::hideShowBtn)
+        .Field("inputField", &ChatManager::inputField)
+        .Field("textItemArr", &ChatManager::textItemArr)
         .Field("isShow", &ChatManager::isShow)
         .Field("textWid", &ChatManager::textWid)
         .Field("scrollViewHeight", &ChatManager::scrollViewHeight)
         .Field("heightMargin", &ChatManager::heightMargin)
         .Field("currentClubId", &ChatManager::currentClubId)
         .Field("hasAddEachItemMarginToRefresh", &ChatManager::hasAddEachItemMarginToRefresh)
-        .Property("inputField", [](const ChatManager& c) { return c.inputField.get(); })
+        .Field("_parseTextBuilder", &ChatManager::_parseTextBuilder)
         .Method("SendOtherMsg", [](ChatManager& c, const std::string& content, std::int32_t chatType) {
             c.SendOtherMsg(content, static_cast<ChatType>(chatType));
         })

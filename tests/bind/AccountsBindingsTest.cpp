@@ -2,11 +2,13 @@
 // (player id, sprite) callback, 5015, 5018 and 5016 from script calls, and a head index that is not a
 // number raised as a script error.
 #include "accounts/ChatManager.h"
+#include "accounts/FriendGifts.h"
 #include "accounts/LoadHeadIcon.h"
 #include "config/csvIpModel.h"
 #include "engine/core/GameObject.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "engine/web/WebRequest.h"
 #include "net/AppServices.h"
 #include "net/NetBase.h"
@@ -72,6 +74,8 @@ TEST_F(AccountsBindingsTest, AScriptShowsAnAvatarAndGetsThePlayerIdAndSprite) {
     ASSERT_TRUE(StepUntil([&] { return bingo::LoadHeadIcon::instance->LoadIconQuene.empty(); })) << log.All();
     EXPECT_EQ(Eval<std::string>("got"), "77:256x128");
     EXPECT_EQ(Eval<int>("LoadHeadIcon.SmallTexture_length"), 256);
+    EXPECT_EQ(Eval<int>("LoadHeadIcon.instance.IconSpriteDic['77_2.jpg'].rect.width"), 256);
+    EXPECT_EQ(Eval<int>("#LoadHeadIcon.instance.LoadIconQuene"), 0);
 
     auto r = env().DoString(R"(LoadHeadIcon.instance:LoadIconFun(nil, "77", "two", "", false, nil))", "test");
     EXPECT_FALSE(r.ok);
@@ -100,6 +104,29 @@ TEST_F(AccountsBindingsTest, ScriptCallsQueue5015_5018And5016) {
         }
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"5018 key_9 123", "5015", "5016 1 club hello", "5016 0 hello"}));
+}
+
+TEST_F(AccountsBindingsTest, ScriptsSetAndReadTheFieldsOfThePopupsAndTheChatPanel) {
+    auto* tab = engine::GameObject::Create("SendTab")->AddComponent<bingo::Friend_SendGift>();
+    auto* view = engine::GameObject::Create("FriendView");
+    engine::GameObject::Create("Send")->AddComponent<engine::Button>();
+    Run(R"(
+        local tab = GameObject.Find("SendTab"):GetComponent("Friend_SendGift")
+        local view = GameObject.Find("FriendView")
+        view:SetActive(false)
+        tab.FriendView = view
+        tab:PowerBtnClick()
+        chat = ChatManager.instance
+        chat.sendMsgBtn = GameObject.Find("Send"):GetComponent("Button")
+        chat.textItemArr = { view }
+        model = LoadIconModel(nil, nil, "5", "1", "k", function(id, sprite) end, false)
+    )");
+    EXPECT_EQ(tab->index, 2);
+    EXPECT_TRUE(view->activeSelf());
+    EXPECT_EQ(Eval<std::string>("GameObject.Find('SendTab'):GetComponent('Friend_SendGift').FriendView.name"), "FriendView");
+    ASSERT_TRUE(bingo::ChatManager::instance->sendMsgBtn);
+    EXPECT_EQ(bingo::ChatManager::instance->textItemArr.size(), 1u);
+    EXPECT_EQ(Eval<std::string>("model.fileName"), "5_1.jpg");
 }
 
 }  // namespace
