@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
 #include "engine/platform/Application.h"
@@ -19,6 +20,7 @@
 #include "net/Package.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -61,6 +63,26 @@ bool WriteJpeg(const engine::Texture2D& picture, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// A cache file written on a worker, so that the encoding and the synced write stay out of the frame.
+struct CacheWrite {
+    std::atomic<bool> done{false};
+    bool ok = false;  // read once done
+    bool isDone() const { return done.load(std::memory_order_acquire); }
+};
+
+std::shared_ptr<CacheWrite> WriteJpegOffThread(std::shared_ptr<const engine::Texture2D> picture, std::string path) {
+    auto write = std::make_shared<CacheWrite>();
+    engine::Workers::Run([write, picture = std::move(picture), path = std::move(path)] {
+        try {
+            write->ok = WriteJpeg(*picture, path);
+        } catch (const std::exception& e) {
+            engine::Log::Error("LoadHeadIcon: could not write " + path + ": " + e.what());
+        }
+        write->done.store(true, std::memory_order_release);
+    });
+    return write;
 }
 
 std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Texture2D>& t, float pivot) {
@@ -240,9 +262,11 @@ engine::Routine LoadHeadIcon::Download(LoadIconModelPtr m) {
         if (request->isError()) {
             engine::Log::Warning("LoadHeadIcon: " + url + ": " + request->error());
         } else {
+            auto picture = HandleLargeTextureToSmallTexture(request->texture());
+            auto write = WriteJpegOffThread(picture, ImageCachePath() + m->fileName);
+            co_await write;
             try {
-                auto picture = HandleLargeTextureToSmallTexture(request->texture());
-                if (!WriteJpeg(*picture, ImageCachePath() + m->fileName)) throw std::runtime_error("cache write failed");
+                if (!write->ok) throw std::runtime_error("cache write failed");
                 Deliver(m, picture);
                 ok = true;
             } catch (const std::exception& e) {
@@ -265,14 +289,17 @@ engine::Routine LoadHeadIcon::LocalLoad(LoadIconModelPtr m) {
     if (request->isError()) {
         engine::Log::Error(address + " " + request->error());
     } else {
+        std::shared_ptr<engine::Texture2D> shrunk;
         try {
             const auto& loaded = request->texture();
             auto picture = HandleLargeTextureToSmallTexture(loaded);
             Deliver(m, picture);
-            if (picture->width() < loaded->width() || picture->height() < loaded->height()) WriteJpeg(*picture, path);
+            if (picture->width() < loaded->width() || picture->height() < loaded->height()) shrunk = picture;
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("LoadHeadIcon: ") + m->fileName + ": " + e.what());
         }
+        // The next request may read this file: it is served once the smaller copy is in place.
+        if (shrunk) co_await WriteJpegOffThread(shrunk, path);
     }
     Finished(m);
     StartQuene();
