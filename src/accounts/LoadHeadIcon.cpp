@@ -289,17 +289,17 @@ engine::Routine LoadHeadIcon::LocalLoad(LoadIconModelPtr m) {
     if (request->isError()) {
         engine::Log::Error(address + " " + request->error());
     } else {
-        std::shared_ptr<engine::Texture2D> shrunk;
+        const std::shared_ptr<engine::Texture2D> loaded = request->texture();
+        const std::shared_ptr<engine::Texture2D> picture = HandleLargeTextureToSmallTexture(loaded);
+        // A smaller copy replaces the file before the picture is handed out, so that no one changes its
+        // pixels while the worker reads them and the next request reads the smaller file.
+        if (picture->width() < loaded->width() || picture->height() < loaded->height())
+            co_await WriteJpegOffThread(picture, path);
         try {
-            const auto& loaded = request->texture();
-            auto picture = HandleLargeTextureToSmallTexture(loaded);
             Deliver(m, picture);
-            if (picture->width() < loaded->width() || picture->height() < loaded->height()) shrunk = picture;
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("LoadHeadIcon: ") + m->fileName + ": " + e.what());
         }
-        // The next request may read this file: it is served once the smaller copy is in place.
-        if (shrunk) co_await WriteJpegOffThread(shrunk, path);
     }
     Finished(m);
     StartQuene();

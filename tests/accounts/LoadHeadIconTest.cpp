@@ -176,6 +176,23 @@ TEST_F(LoadHeadIconTest, TwoFailedDownloadsDropTheRequestAndTheNextOneIsAdmitted
     EXPECT_EQ(SpriteOf(cell), loader->IconSpriteDic.at("3_4.jpg"));
 }
 
+TEST_F(LoadHeadIconTest, ACacheFileThatCannotBeWrittenIsAFailedAttemptAndNothingIsShown) {
+    Serve("icon/6_1.jpg", 300, 300);
+    CreateLoader();
+    // A folder where the cache file should go: the download works, the write does not.
+    std::filesystem::create_directories(CacheFile("6_1.jpg") + "/x");
+    auto* cell = ImageObject("6");
+    int calls = 0;
+    loader->LoadIconFun(cell, "6", "1", "", false, [&](const std::string&, std::shared_ptr<engine::Sprite>) { ++calls; });
+    ASSERT_TRUE(Idle()) << log.All();
+    EXPECT_EQ(server->fileRequests(), 2);  // tried twice
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(SpriteOf(cell), loader->placeholder);
+    EXPECT_TRUE(loader->IconSpriteDic.empty());
+    EXPECT_TRUE(loader->FileNameDic.empty());
+    EXPECT_TRUE(log.Contains("cache write failed", engine::LogType::Error)) << log.All();
+}
+
 TEST_F(LoadHeadIconTest, PresetPicturesComeFromTheHostAddress) {
     Serve("host/headImage/tx_3.jpg", 40, 40);
     CreateLoader();
