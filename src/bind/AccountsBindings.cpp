@@ -101,8 +101,17 @@ BINGO_LUA_BINDING(AccountsAvatars) {
         .Method("PostOverfail", [](IVPickerExample&) { IVPickerExample::PostOverfail(); })
         .Method("duplicateTexture", &IVPickerExample::duplicateTexture);
 
+    lua::Class<sdk::FacebookGraphResult>("FacebookGraphResult")
+        .Constructor<>()
+        .Field("error", &sdk::FacebookGraphResult::error)
+        .Field("rawResult", &sdk::FacebookGraphResult::rawResult)
+        .Field("texture", &sdk::FacebookGraphResult::texture);
+
     // The application object's avatar operations, under its own name.
     lua::Class<GameManager>("GameManager")
+        .Method("ProfilePhotoCallback", [](GameManager&, const sdk::FacebookGraphResult& result) {
+            FacebookAvatar::ProfilePhotoCallback(result);
+        })
         .Method("SetUserFBIcon", [](GameManager&, const std::string& fbId, GameObject* obj) { FacebookAvatar::SetUserFBIcon(fbId, obj); })
         .Method("SaveTextureToFile", [](GameManager&, const TexturePtr& t) { FacebookAvatar::SaveTextureToFile(t); })
         .Method("ImageSaveLocal", [](GameManager&, const TexturePtr& t, const std::string& name) {

@@ -7,12 +7,14 @@
 #include "config/csvIpModel.h"
 #include "engine/core/GameObject.h"
 #include "engine/image/Texture2D.h"
+#include "engine/ui/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/web/WebRequest.h"
 #include "net/AppServices.h"
 #include "net/NetBase.h"
 #include "net/NetEventHandler.h"
+#include "startup/GameManager.h"
 #include "support/TempDir.h"
 #include "support/lua/LuaTestFixture.h"
 #include "support/web/LoopbackHttpServer.h"
@@ -127,6 +129,19 @@ TEST_F(AccountsBindingsTest, ScriptsSetAndReadTheFieldsOfThePopupsAndTheChatPane
     ASSERT_TRUE(bingo::ChatManager::instance->sendMsgBtn);
     EXPECT_EQ(bingo::ChatManager::instance->textItemArr.size(), 1u);
     EXPECT_EQ(Eval<std::string>("model.fileName"), "5_1.jpg");
+}
+
+TEST_F(AccountsBindingsTest, AScriptHandsAGraphAnswerWithoutAPictureToTheApplicationObject) {
+    auto* app = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) app->AddComponent<engine::AudioSource>()->mute = true;
+    app->AddComponent<bingo::GameManager>();
+    Run(R"(
+        local r = FacebookGraphResult()
+        r.error = "no picture"
+        GameManager.Instance:ProfilePhotoCallback(r)
+    )");
+    EXPECT_TRUE(log.Contains("1363行  SaveTextureToFile   textrue==null")) << log.All();
+    EXPECT_TRUE(local.empty()) << "nothing uploaded, nothing posted";
 }
 
 }  // namespace
