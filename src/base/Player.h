@@ -23,7 +23,7 @@ class Sprite;
 
 namespace bingo {
 
-class SystemUIBtnModel;
+struct SystemUIBtnModel;
 class HolidayActivityModel;
 class BigMapModel;
 
