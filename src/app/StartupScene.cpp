@@ -2,6 +2,7 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "accounts/LoadHeadIcon.h"
 #include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
@@ -78,6 +79,14 @@ void BuildStartupScene() {
     }
     CreateDebugTools();
     TestAudio1::CreateLoadingScreen();
+    // The avatar loader, kept for the run.
+    if (!LoadHeadIcon::instance) {
+        auto* icons = engine::GameObject::Create("LoadHeadIcon");
+        icons->AddComponent<LoadHeadIcon>();
+        engine::DontDestroyOnLoad(icons);
+    }
+    // The running client talks to the server for gifts; only test scenes fake their results.
+    app->isTestFriendModel = false;
 }
 
 void RegisterClientScenes() {

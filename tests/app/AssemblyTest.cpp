@@ -2,6 +2,8 @@
 // exists installed by that owner; a second visit of the scene (log-out, language change) adds nothing.
 #include "app/StartupScene.h"
 
+#include "accounts/LoadHeadIcon.h"
+
 #include "base/AppObject.h"
 #include "base/Player.h"
 #include "config/GameSetting.h"
@@ -70,6 +72,9 @@ protected:
         EXPECT_EQ(Count<WriteLog>(), 1u);
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
+        EXPECT_EQ(Count<LoadHeadIcon>(), 1u);
+        EXPECT_TRUE(LoadHeadIcon::instance);
+        EXPECT_FALSE(GameManager::Instance->isTestFriendModel);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
                     NetGame::Instance && RabbitMQClient_ForClub::instance && NetToSever::Instance && TopUI::Instance &&
                     MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
@@ -94,6 +99,7 @@ protected:
             {"UiHooks::LoadHallScene (application object)", bool(UiHooks::LoadHallScene)},
             {"GameSetting::LoadFont (application object)", bool(GameSetting::LoadFont)},
             {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},
+            {"LobbyServices::DownloadFBHeadAndUpload (avatar upload)", bool(LobbyServices::DownloadFBHeadAndUpload)},
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
             {"AppServices::IsAbPathInDownloadQuene (download hub)", bool(AppServices::IsAbPathInDownloadQuene)},
@@ -106,7 +112,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     ExpectEachOnce();
     ExpectOwnedHooksInstalled();
     // Owners that the client does not build yet: their hooks stay unset (the callers log once).
-    EXPECT_FALSE(LobbyServices::DownloadFBHeadAndUpload);
     EXPECT_FALSE(LobbyServices::ShowDailyProgressWithDownAnimation);
     EXPECT_FALSE(LobbyServices::ShowUIadvertising);
     EXPECT_FALSE(Player::showRewardVideo);

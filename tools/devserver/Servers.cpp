@@ -1,6 +1,7 @@
 // The hall, social-contact and game servers: request decoding for the log, the replies, the sample player.
 #include "devserver/Servers.h"
 
+#include "devserver/GiftReplies.h"
 #include "net/PackCommand.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ Json DecodeHallRequest(Package& p) {
         case PackCommand::CS_ShowAdAndReduceTimes:
             return {{"placement", p.ReadString()}};
         default:
-            return nullptr;
+            return DecodeGiftRequest(p);
     }
 }
 
@@ -319,6 +320,7 @@ void HallServer::Handle(int c, Package& p) {
             return;
         }
         default:
+            if (HandleGiftRequest(w, c, p)) return;
             // Decoded and logged; no reply the client's handlers are known to read.
             return;
     }
