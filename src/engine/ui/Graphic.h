@@ -33,6 +33,7 @@ public:
     // Null reads as the default material (a shared plain one).
     const std::shared_ptr<Material>& material() const;
     void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+    bool hasOwnMaterial() const { return material_ != nullptr; }
 
     // The renderer's own alpha, apart from the colour (cross fades and toggles use it). 0..1.
     float canvasRendererAlpha() const { return rendererAlpha_; }
