@@ -162,9 +162,11 @@ bool EmojiText::CheckIsNewCalculateWay() {
     return static_cast<long long>(breaks) + 1 == g.lineCount();
 }
 
+// The glyph rule is exact for this generator, wrapped or not (wrapping drops no glyph), so every text
+// takes it; the character rule would put pictures and links on the wrong glyphs of a wrapped text.
 void EmojiText::ChooseParser() {
-    UseParser(&_oldVersionTagParser);
-    if (CheckIsNewCalculateWay()) UseParser(&_newVersionTagParser);
+    if (_newVersionTagParser.InputText() != text()) _newVersionTagParser.SetInputText(text());
+    UseParser(&_newVersionTagParser);
 }
 
 void EmojiText::SetText(std::string value) {
@@ -175,13 +177,9 @@ void EmojiText::SetText(std::string value) {
         return;
     }
     if (value == text()) return;
-    _oldVersionTagParser.SetInputText(value);
-    UseParser(&_oldVersionTagParser);
-    Text::SetText(value);  // marks the vertices and the layout dirty
-    if (CheckIsNewCalculateWay()) {
-        _newVersionTagParser.SetInputText(text());
-        UseParser(&_newVersionTagParser);
-    }
+    _newVersionTagParser.SetInputText(value);
+    UseParser(&_newVersionTagParser);
+    Text::SetText(std::move(value));  // marks the vertices and the layout dirty
 }
 
 void EmojiText::AddClickListener(std::int32_t eventId, HrefAction callback) {
@@ -219,11 +217,6 @@ void EmojiText::OnPopulateMesh(engine::VertexHelper& vh) {
             m_TempVerts[k].position = m_TempVerts[k].position * unitsPerPixel;
         }
         vh.AddUIVertexQuad(m_TempVerts);
-    }
-    // Only one way: once a rebuild finds the text unwrapped, the glyph rule stays.
-    if (_curentTagParser != &_newVersionTagParser && CheckIsNewCalculateWay()) {
-        _newVersionTagParser.SetInputText(text());
-        UseParser(&_newVersionTagParser);
     }
     const std::vector<UIVertex>& verts = vh.vertices();
     try {

@@ -69,15 +69,16 @@ public:
     engine::UIEvent<std::string> m_OnHrefClick;
     std::map<std::int32_t, HrefAction> _hrefActionDic;
 
-    // A new non-empty text is parsed by the old rule and, when the text does not wrap, by the new one; an
-    // empty text empties the display; the same text does nothing.
+    // A new non-empty text is parsed by the glyph rule (NewVersionTagParser), which is exact for this
+    // generator whether the text wraps or not; an empty text empties the display; the same text does nothing.
     void SetText(std::string text) override;
     // Registers the callback of an event id (replacing an earlier one); it gets the id as decimal text.
     void AddClickListener(std::int32_t eventId, HrefAction callback);
 
     float preferredWidth();
     float preferredHeight();
-    // Whether the display text lays out without automatic line wraps (line breaks + 1 == lines).
+    // Whether the display text lays out without automatic line wraps (line breaks + 1 == lines). Kept for
+    // the scripts; the element no longer chooses its parser by it.
     bool CheckIsNewCalculateWay();
 
     ITagParser* currentTagParser() const { return _curentTagParser; }

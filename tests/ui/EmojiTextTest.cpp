@@ -53,7 +53,8 @@ TEST_F(EmojiTextTest, AWrappedLinkHasOneRectangleALineAndEachClickFiresItOnce) {
     line->onHrefClick().AddListener([&](std::string text) { clicked.push_back(text); });
     line->SetText("see <#H&buy the gold pack now>");  // 150 wide: wraps after "the"
     Step();
-    ASSERT_EQ(line->currentTagParser(), &line->oldVersionTagParser());  // wrapped: the old rule stays
+    EXPECT_FALSE(line->CheckIsNewCalculateWay());  // it wraps
+    ASSERT_EQ(line->currentTagParser(), &line->newVersionTagParser());  // every text takes the glyph rule
     const auto& links = line->currentTagParser()->HrefInfos();
     ASSERT_EQ(links.size(), 1u);
     ASSERT_EQ(links[0].ClickRects.size(), 2u);
@@ -81,15 +82,27 @@ TEST_F(EmojiTextTest, AWrappedLinkHasOneRectangleALineAndEachClickFiresItOnce) {
     EXPECT_EQ(underlines->mesh().vertices[2].position, (engine::Vector3{first.xMax(), first.y + 2, 0}));
     EXPECT_EQ(underlines->mesh().vertices[0].color, engine::Color::red());
 
-    // Wider, the same text no longer wraps: the glyph rule takes over for good.
+    // Wider or narrower, the rule stays.
     static_cast<engine::RectTransform*>(line->transform())->SetSizeDelta({400, 100});
     line->SetVerticesDirty();
     Step();
+    EXPECT_TRUE(line->CheckIsNewCalculateWay());
     EXPECT_EQ(line->currentTagParser(), &line->newVersionTagParser());
-    static_cast<engine::RectTransform*>(line->transform())->SetSizeDelta({150, 100});
-    line->SetVerticesDirty();
+}
+
+TEST_F(EmojiTextTest, AWrappedLineWithMarkupKeepsItsPictureOnThePlaceholder) {
+    EmojiText* line = MakeLine();
+    ASSERT_TRUE(line);
+    line->SetText("<b>ab</b> cd ef gh <color=#ff0000>ij</color> kl mn<#E&20&smile>");
     Step();
-    EXPECT_EQ(line->currentTagParser(), &line->newVersionTagParser());
+    EXPECT_FALSE(line->CheckIsNewCalculateWay());  // 150 wide: it wraps
+    const auto& mesh = line->mesh().vertices;
+    ASSERT_EQ(mesh.size(), 21u * 4);  // 20 characters and the placeholder; markup makes no glyph
+    ASSERT_EQ(line->currentTagParser()->EmojiInfos().size(), 1u);
+    EXPECT_EQ(line->currentTagParser()->EmojiInfos()[0].Index, 20);
+    auto* sprites = line->gameObject()->GetComponentInChildren<EmojiTextSprite>();
+    ASSERT_TRUE(sprites && sprites->_vertices && sprites->_vertices->size() == 4u);
+    EXPECT_EQ((*sprites->_vertices)[0].position, mesh[4 * 20 + 3].position);  // the placeholder's bottom-left
 }
 
 TEST_F(EmojiTextTest, AMissingSpriteKeepsTheEarlierPicturesAndTheSameTextIsNotParsedAgain) {
