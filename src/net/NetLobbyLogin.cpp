@@ -83,7 +83,6 @@ struct UserInfoBlock {
     std::int16_t loginKind = 0;
 };
 
-int Remaining(const Package& p) { return std::max(0, p.m_Buffer.GetDataCount() - p.m_iPosition); }
 
 // Reads the block; a count whose entries reach past the message, or a text that leaves the storage, is an
 // error (logged) and nothing is returned. Fields missing at the end of a short message read as zeros.
@@ -100,7 +99,7 @@ std::optional<UserInfoBlock> ParseUserInfo(Package& p) {
         b.signSeconds = p.ReadInt();
         b.passNumber = p.ReadUShort();
         const std::uint16_t n = p.ReadUShort();
-        if (static_cast<int>(n) * 4 > Remaining(p)) {
+        if (static_cast<int>(n) * 4 > p.Remaining()) {
             engine::Log::Error("NetLobby: login reply refused: " + std::to_string(n) +
                                " items reach past the message");
             return std::nullopt;
@@ -127,7 +126,7 @@ std::optional<UserInfoBlock> ParseUserInfo(Package& p) {
             b.worth = p.ReadShort();
             b.lastConsumePrice = p.ReadFloat();
             const std::int16_t m = p.ReadShort();
-            if (m > 0 && static_cast<int>(m) * 6 > Remaining(p)) {
+            if (m > 0 && static_cast<int>(m) * 6 > p.Remaining()) {
                 engine::Log::Error("NetLobby: login reply refused: " + std::to_string(m) +
                                    " limited-time activities reach past the message");
                 return std::nullopt;
@@ -177,13 +176,16 @@ std::optional<engine::Secret> NetLobby::StoredAccount() {
     if (account && !account->empty()) return account;
     // An account kept in the plain settings by an earlier version moves into the secure store.
     if (engine::Prefs::HasKey(kAccountKey)) {
+        // The plain copy goes only once the secure store holds the account.
         const std::string plain = engine::Prefs::GetString(kAccountKey);
-        engine::Prefs::DeleteKey(kAccountKey);
-        if (!plain.empty()) {
-            engine::Secret moved(plain);
-            engine::SecureStore::Set(kAccountKey, moved);
-            return moved;
+        if (plain.empty()) {
+            engine::Prefs::DeleteKey(kAccountKey);
+            return std::nullopt;
         }
+        engine::Secret moved(plain);
+        if (engine::SecureStore::Set(kAccountKey, moved)) engine::Prefs::DeleteKey(kAccountKey);
+        else engine::Log::Error("NetLobby: the stored account could not be moved into the secure store; kept where it is");
+        return moved;
     }
     return std::nullopt;
 }

@@ -32,7 +32,7 @@ protected:
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-            if (e.path().filename().string().find(".writing-") != std::string::npos) names.push_back(e.path());
+            if (e.path().filename().string().find(".writing") != std::string::npos) names.push_back(e.path());
         }
         return names;
     }

@@ -3,6 +3,7 @@
 #include "support/startup/LoadManagerFixture.h"
 
 #include "services/sdk/SdkRecorder.h"
+#include "engine/platform/Application.h"
 #include "startup/Helper.h"
 
 using namespace apptest;
@@ -65,6 +66,29 @@ TEST_F(LoadManagerTest, ShippedNewerUnpacksButKeepsTheStoredContentList) {
     ASSERT_TRUE(StepUntil([&] { return lm_->IsDecompressionAssetsZip && Read(P("version.txt")) == "2.1.0\r\n"; }));
     EXPECT_EQ(Read(P("a.txt")), "shipped");
     EXPECT_EQ(Read(P("config/AllVersion.csv")), ContentList({"a.txt,,1.0.0,0,"}));
+}
+
+TEST_F(LoadManagerTest, AnUnpackCutOffHalfWayIsRedoneAtTheNextStart) {
+    // The earlier run wrote version.txt and one file of 2.1.0, then died before the rest.
+    Ship("2.1.0", {{"a.txt", "a 2.1.0"}, {"b.txt", "b 2.1.0"}});
+    Store("2.1.0", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}, {"a.txt", "a 2.0.9"},
+                    {"b.txt", "b 2.1.0"}, {LoadManager::kUnpackPendingMark, "unpacking\n"}});
+    Serve("2.1.0", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}});
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return lm_->IsDecompressionAssetsZip && !std::filesystem::exists(P("unpack.pending")); }))
+        << status();
+    EXPECT_EQ(Read(P("a.txt")), "a 2.1.0");
+    EXPECT_EQ(Read(P("b.txt")), "b 2.1.0");
+}
+
+TEST_F(LoadManagerTest, AFailedUnpackLeavesItsMarkSoTheNextStartUnpacksAgain) {
+    Write(shippedDir() + "/version.txt", "2.1.0");
+    Write(shippedDir() + "/assets.zip", "PK this is no archive");
+    Store("2.0.9", {{"a.txt", "a"}});
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return status().find(LoadManager::kShippedUnpackFailed) != std::string::npos; }))
+        << status();
+    EXPECT_TRUE(LoadManager::UnpackPending(engine::Application::persistentDataPath()));
 }
 
 TEST_F(LoadManagerTest, UnchangedServerDownloadsNothingAndHandsOver) {

@@ -2,6 +2,7 @@
 // OpenType tables head, hhea, hmtx, cmap) and materials described in JSON. Every read is bounds-checked:
 // outside files are untrusted.
 #include "engine/ui/MediaAssets.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Log.h"
@@ -256,8 +257,11 @@ std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::str
     const float em = static_cast<float>(unitsPerEm);
     font->lineHeight = (ascender - descender + lineGap) / em;
     bool capped = false;
+    // Each character of a sound map comes once, so the steps are bounded by twice the cap whatever ranges
+    // a hostile map repeats.
+    std::size_t steps = 0;
     const bool mapped = ReadCmap(b, *cmap, [&](char32_t cp, std::uint32_t glyph) {
-        if (font->advances.size() >= kMaxMappedCharacters) {
+        if (font->advances.size() >= kMaxMappedCharacters || ++steps > 2 * kMaxMappedCharacters) {
             capped = true;
             return false;
         }
@@ -269,7 +273,10 @@ std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::str
         why = "no readable Unicode character map";
         return nullptr;
     }
-    if (capped) Log::Warning("Font " + name + ": only the first " + std::to_string(kMaxMappedCharacters) + " characters are measured");
+    if (capped) {
+        Log::Warning("Font " + name + ": only the first " + std::to_string(font->advances.size()) +
+                     " characters are measured");
+    }
     return font;
 }
 
@@ -312,11 +319,14 @@ AssetPtr LoadFontAsset(const AssetLoadContext& ctx) {
 AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx) {
     auto bytes = ctx.ReadEntryFile();
     if (!bytes) return nullptr;
-    const auto doc = nlohmann::json::parse(*bytes, nullptr, false);
     const auto fail = [&](const std::string& why) -> AssetPtr {
         Log::Error("Material " + ctx.name + ": " + why);
         return nullptr;
     };
+    std::string why;
+    const auto parsed = ParseJson(*bytes, &why);
+    if (!parsed) return fail(why);
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) return fail("not a JSON object");
     auto material = std::make_shared<Material>();
     material->SetName(ctx.name);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -177,6 +178,7 @@ private:
         std::shared_ptr<const std::string> ca;  // kept alive while curl may read it
         char errorBuffer[CURL_ERROR_SIZE] = {};
         bool tooLarge = false;
+        bool outOfMemory = false;
         // Download-to-file: the open temporary file, its path until it is renamed, the running SHA-1.
         int fd = -1;
         std::string tempPath;
@@ -210,14 +212,21 @@ private:
             t->tooLarge = true;
             return 0;
         }
-        if (body.empty()) {
-            curl_off_t length = -1;
-            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            // Reserve what the server announced, bounded, so large downloads don't copy repeatedly.
-            if (length > 0) body.reserve(static_cast<std::size_t>(
-                std::min<curl_off_t>(length, std::min<curl_off_t>(t->request->maxResponseBytes, 1ll << 30))));
+        try {
+            if (body.empty()) {
+                curl_off_t length = -1;
+                curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                // Reserve what the server announced up to a few megabytes; past that the body grows as the
+                // data really arrives, so a false length costs nothing.
+                const curl_off_t cap = static_cast<curl_off_t>(
+                    std::min<std::uint64_t>(t->request->maxResponseBytes, WebRequest::kMaxReserveBytes));
+                if (length > 0) body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(length, cap)));
+            }
+            body.append(data, n);
+        } catch (const std::bad_alloc&) {
+            t->outOfMemory = true;
+            return 0;
         }
-        body.append(data, n);
         t->request->downloaded_.store(body.size(), std::memory_order_relaxed);
         return n;
     }
@@ -426,6 +435,8 @@ private:
                    WebRequest::Result::DataProcessingError);
         } else if (t->tooLarge) {
             Finish(*t, "Response too large", WebRequest::Result::DataProcessingError);
+        } else if (t->outOfMemory) {
+            Finish(*t, "Out of memory for the response", WebRequest::Result::DataProcessingError);
         } else {
             Finish(*t, ErrorText(code, t->errorBuffer), WebRequest::Result::ConnectionError);
         }

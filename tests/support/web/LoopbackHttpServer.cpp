@@ -67,6 +67,16 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
                                      return true;
                                  });
     });
+    // Announces a body of the given length, sends 1000 bytes of it and closes the connection.
+    s.Get(R"(/announce/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content_provider(std::stoull(req.matches[1]), "application/octet-stream",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;
+                                     std::string part(1000, 'x');
+                                     sink.write(part.data(), part.size());
+                                     return true;
+                                 });
+    });
     s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         const std::size_t total = std::stoull(req.matches[1]);
         auto pattern = std::make_shared<std::string>();
