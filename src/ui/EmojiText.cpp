@@ -186,14 +186,14 @@ void EmojiText::AddClickListener(std::int32_t eventId, HrefAction callback) {
     _hrefActionDic[eventId] = std::move(callback);
 }
 
-float EmojiText::preferredWidth() {
-    if (!_curentTagParser) ChooseParser();
+float EmojiText::preferredWidth() const {
+    if (!_curentTagParser) const_cast<EmojiText*>(this)->ChooseParser();
     return engine::TextGenerator::GetPreferredWidth(_curentTagParser->ActuallyText(), GetGenerationSettings({})) /
            pixelsPerUnit();
 }
 
-float EmojiText::preferredHeight() {
-    if (!_curentTagParser) ChooseParser();
+float EmojiText::preferredHeight() const {
+    if (!_curentTagParser) const_cast<EmojiText*>(this)->ChooseParser();
     const engine::RectTransform* rt = rectTransform();
     const float width = rt ? rt->rect().width * pixelsPerUnit() : 0.0f;
     return engine::TextGenerator::GetPreferredHeight(_curentTagParser->ActuallyText(),

@@ -75,8 +75,9 @@ public:
     // Registers the callback of an event id (replacing an earlier one); it gets the id as decimal text.
     void AddClickListener(std::int32_t eventId, HrefAction callback);
 
-    float preferredWidth();
-    float preferredHeight();
+    // Of the display text; a parser is chosen first when none is.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
     // Whether the display text lays out without automatic line wraps (line breaks + 1 == lines). Kept for
     // the scripts; the element no longer chooses its parser by it.
     bool CheckIsNewCalculateWay();
