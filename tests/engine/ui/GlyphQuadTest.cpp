@@ -1,6 +1,7 @@
 // Glyph quads of the text generator and the mesh pipeline: which code points make quads, their corner
-// order, the quad tag, wrapping, font glyph records, and a graphic's mesh rebuilt with its modifiers when
+// order, the quad tag, wrapping, font glyph records (hand-made and from a real font), and a graphic's mesh rebuilt with its modifiers when
 // marked dirty.
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Font.h"
@@ -12,6 +13,9 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -156,6 +160,40 @@ TEST_F(GlyphQuadTest, TrianglesNamingMissingVerticesAreDropped) {
     std::vector<engine::UIVertex> stream;
     vh.GetUIVertexStream(stream);
     EXPECT_EQ(stream.size(), 3u);
+}
+
+TEST_F(GlyphQuadTest, ARealFontGivesItsAdvancesAndGlyphBoxes) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_FALSE(bytes.str().empty()) << "fonts-dejavu-core is not installed (scripts/setup.sh)";
+    temp_.Write("shipped/Resources/fonts/DejaVuSans.ttf", bytes.str());
+    auto font = engine::Resources::Load<engine::Font>("fonts/DejaVuSans");
+    ASSERT_TRUE(font);
+    // 2048 units per em; ascender 1901, descender -483, no line gap; 'A' advances 1401 units.
+    EXPECT_EQ(font->fontSize, 2048);
+    EXPECT_FLOAT_EQ(font->lineHeight, (1901.0f + 483.0f) / 2048.0f);
+    EXPECT_FLOAT_EQ(font->advances.at(U'A'), 1401.0f / 2048.0f);
+    EXPECT_EQ(font->characterInfo().size(), font->advances.size());
+    const engine::CharacterInfo* a = font->FindCharacterInfo(U'A');
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->advance, 1401);
+    EXPECT_EQ(a->minX, 16);
+    EXPECT_EQ(a->maxX, 1384);
+    EXPECT_EQ(a->minY, 0);
+    EXPECT_EQ(a->maxY, 1493);
+    EXPECT_FALSE(font->FindCharacterInfo(U'\u65E5'));  // not in the font: the generator's own advance
+    ASSERT_TRUE(font->FindCharacterInfo(U'\U0001F600'));  // beyond 16 bits: the format 12 map
+
+    TextGenerationSettings s = Box(0);
+    s.font = font.get();
+    TextGenerator g;
+    g.Populate("AA", s);
+    ASSERT_EQ(g.verts().size(), 8u);
+    const float unit = 20.0f / 2048.0f;
+    EXPECT_NEAR(g.verts()[4].position.x - g.verts()[0].position.x, 1401 * unit, 1e-4);  // the advance
+    EXPECT_NEAR(g.verts()[1].position.x - g.verts()[0].position.x, 1368 * unit, 1e-4);  // the box
+    EXPECT_NEAR(g.verts()[0].position.y - g.verts()[3].position.y, 1493 * unit, 1e-4);
 }
 
 }  // namespace
