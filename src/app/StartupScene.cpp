@@ -2,6 +2,7 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -12,7 +13,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
+#include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -64,6 +67,7 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    GuideCanvasControl::Create();
     DownLoadManager::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
@@ -79,6 +83,8 @@ void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
+    BottomGameItemClick::RegisterViewType();
+    DebugViewTypes::Register();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });

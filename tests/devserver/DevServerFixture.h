@@ -58,8 +58,9 @@ protected:
         o.broker = broker_;
         server_ = std::make_unique<devserver::DevServer>(o);
         for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
-            std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
+                                  std::filesystem::copy_options::overwrite_existing |
+                                      std::filesystem::copy_options::recursive);
         }
     }
     ~DevServerFixture() override {
