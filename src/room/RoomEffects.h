@@ -1,5 +1,5 @@
-// Pooled effects of the room's screens, placed at local position zero under a parent. Until the effect pool
-// is part of the client, a request is skipped with one log line for the whole run. Main thread.
+// Pooled effects of the room's screens (the effect pool), placed active at local position zero under a
+// parent. A path the built-in resources don't hold gives null, logged by the pool. Main thread.
 #pragma once
 
 #include <string>

@@ -328,6 +328,9 @@ void GraphicFields(engine::ComponentTypes::Fields<T>& t) {
                                                     &EmojiText::horizontalOverflow);
         t.template Member<bool>("supportRichText", &EmojiText::supportRichText);
         t.template Field<std::string>("text", [](EmojiText& c, std::string v) { c.SetText(std::move(v)); });
+        t.Custom("onHrefClick", [](EmojiText& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
+            return c.onHrefClick().persistentCalls.ReadTemplate(c.gameObject(), v, ctx);
+        });
     });
     return true;
 }();

@@ -6,6 +6,9 @@
 #include "engine/core/Random.h"
 #include "support/LogCapture.h"
 #include "ui/EmojiText.h"
+#include "engine/assets/ComponentTypes.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/ViewTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,40 @@ using bingo::EmojiTextHref;
 using bingo::EmojiTextSprite;
 
 class EmojiTextTest : public richtext::RichTextFixture {};
+
+std::vector<std::string> g_hrefCalls;
+
+// A receiver that a view template's onHrefClick list names.
+class HrefReceiver : public engine::Cloneable<HrefReceiver> {};
+
+const bool kHrefReceiverType = engine::ComponentTypes::Define<HrefReceiver>("HrefReceiver", [](auto& t) {
+    t.Operation("Got", [](HrefReceiver&, const nlohmann::json& arg) { g_hrefCalls.push_back(arg.dump()); });
+});
+
+TEST_F(EmojiTextTest, AViewTemplateBindsLinkClicksToAComponentOperation) {
+    (void)kHrefReceiverType;
+    g_hrefCalls.clear();
+    temp_.Write("shipped/Resources/LinkLine.view.json", R"({
+        "name": "LinkLine",
+        "transform": {"type": "RectTransform", "pivot": [0, 1], "sizeDelta": [150, 100]},
+        "components": [{"type": "HrefReceiver"},
+                       {"type": "EmojiText", "fontSize": 20,
+                        "onHrefClick": [{"target": "", "type": "HrefReceiver", "operation": "Got"}]}]})");
+    auto view = engine::Resources::Load<engine::ViewTemplate>("LinkLine");
+    ASSERT_TRUE(view);
+    engine::GameObject* go = view->Instantiate(canvas->transform());
+    ASSERT_TRUE(go);
+    auto* line = go->GetComponent<EmojiText>();
+    ASSERT_TRUE(line);
+    line->SetText("<#H&go>");
+    Step();
+    const auto& links = line->currentTagParser()->HrefInfos();
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_FALSE(links[0].ClickRects.empty());
+    ClickAt(line, links[0].ClickRects[0].center());
+    ASSERT_EQ(g_hrefCalls.size(), 1u);
+    EXPECT_NE(g_hrefCalls[0].find("go"), std::string::npos) << g_hrefCalls[0];
+}
 
 TEST_F(EmojiTextTest, PicturesStandOnTheirPlaceholders) {
     EmojiText* line = MakeLine();
