@@ -12,7 +12,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/DownLoadManager.h"
+#include "hall/HallScene.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -65,6 +67,7 @@ void BuildStartupScene() {
     TopUI::Create();
     MidCanvasControl::Create();
     DownLoadManager::Create();
+    AchievementCanvasControl::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
         auto* events = engine::GameObject::Create("EventSystem");
@@ -82,8 +85,9 @@ void RegisterClientScenes() {
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
-    // The hall scene the login hands over to; the hall screens fill it.
-    engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
+    // The hall scene the login hands over to: the hall main screen and the hall's script entry.
+    HallScene::RegisterTypes();
+    engine::SceneManager::RegisterScene(HallScene::kSceneName, [] { HallScene::Build(); });
 }
 
 }  // namespace bingo
