@@ -6,6 +6,7 @@
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/EventSystem.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -227,6 +228,7 @@ engine::GameObject* HallScene::Build() {
     engine::GameObject::Create(kSceneName);
     auto* canvas = engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::GraphicRaycaster>();
     auto view = engine::Resources::Load<engine::ViewTemplate>(kMainTemplate);
     if (!view) {
         engine::Log::Error(std::string("HallScene: 没有大厅模板 ") + kMainTemplate);

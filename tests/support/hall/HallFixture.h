@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "hall/CheckpointClick.h"
 #include "hall/HallScene.h"
 #include "hall/HallScreens.h"
 #include "net/NetLobby.h"
