@@ -1,6 +1,7 @@
 // Receive throughput on loopback: a server writes 100,000 small frames; the connection's receive thread
 // cuts and queues them (timed from the first byte written to the last package queued), compared with a
 // plain read loop that only counts the bytes, in the same run.
+#include "Compare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "net/CryptologyHelper.h"
@@ -74,7 +75,8 @@ static void BM_ReceiveThread(benchmark::State& state) {
         net->UpdatePackage();
         const auto start = Clock::now();
         std::thread writer([&] { WriteAll(peer, stream); });
-        while (net->QueueCount() < static_cast<std::size_t>(kFrames)) std::this_thread::yield();
+        // The main thread looks now and then, as the frame loop would, not in a tight loop on the queue lock.
+        while (net->QueueCount() < static_cast<std::size_t>(kFrames)) std::this_thread::sleep_for(std::chrono::microseconds(100));
         const auto end = Clock::now();
         writer.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -118,4 +120,9 @@ static void BM_PlainReadLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchcompare::Reporter reporter("frames_per_s");
+    const int rc = benchcompare::Run(argc, argv, reporter);
+    reporter.Compare("BM_ReceiveThread", "BM_PlainReadLoop");
+    return rc;
+}

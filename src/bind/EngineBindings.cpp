@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/AudioClip.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -321,6 +322,16 @@ BINGO_LUA_BINDING(EngineUi) {
         .Property("alpha", [](const CanvasGroup& g) { return g.alpha(); }, [](CanvasGroup& g, float a) { g.SetAlpha(a); })
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+
+    lua::Class<Camera>("Camera")
+        .Base<Component>()
+        .StaticProperty("main", [] { return Camera::main(); })
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("depth", &Camera::depth)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint);
 
     lua::Class<Canvas>("Canvas")
         .Base<Component>()

@@ -3,10 +3,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace bingo {
 
 AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) {}
+
+void AutoBuffer::CopyFrom(const AutoBuffer& other) {
+    m_iDataCount = 0;
+    Grow(static_cast<std::size_t>(other.m_iDataCount));
+    if (other.m_iDataCount > 0) std::memcpy(data_, other.data_, static_cast<std::size_t>(other.m_iDataCount));
+    m_iDataCount = other.m_iDataCount;
+    m_iCapacity = other.m_iCapacity;
+}
+
+AutoBuffer::AutoBuffer(const AutoBuffer& other) { CopyFrom(other); }
+
+AutoBuffer& AutoBuffer::operator=(const AutoBuffer& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+AutoBuffer::AutoBuffer(AutoBuffer&& other) noexcept { *this = std::move(other); }
+
+AutoBuffer& AutoBuffer::operator=(AutoBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.heap_) {
+        heap_ = std::move(other.heap_);
+        data_ = heap_.get();
+        held_ = other.held_;
+    } else {
+        heap_.reset();
+        data_ = inline_;
+        held_ = kInlineBytes;
+        if (other.m_iDataCount > 0) std::memcpy(inline_, other.inline_, static_cast<std::size_t>(other.m_iDataCount));
+    }
+    m_iDataCount = other.m_iDataCount;
+    m_iCapacity = other.m_iCapacity;
+    other.data_ = other.inline_;
+    other.held_ = kInlineBytes;
+    other.m_iDataCount = 0;
+    return *this;
+}
 
 void AutoBuffer::Reserve(std::size_t count) {
     const std::size_t used = static_cast<std::size_t>(m_iDataCount);
@@ -18,16 +56,21 @@ void AutoBuffer::Reserve(std::size_t count) {
 
 void AutoBuffer::Grow(std::size_t count) {
     const std::size_t need = static_cast<std::size_t>(m_iDataCount) + count;
-    if (m_Buffer.size() >= need) return;
+    if (held_ >= need) return;
     // The held bytes grow geometrically; the storage's capacity above is still the exact-fit number.
-    m_Buffer.resize(std::max({need, m_Buffer.size() * 2, std::size_t{64}}));
+    const std::size_t next = std::max(need, held_ * 2);
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(next);
+    if (m_iDataCount > 0) std::memcpy(bigger.get(), data_, static_cast<std::size_t>(m_iDataCount));
+    heap_ = std::move(bigger);
+    data_ = heap_.get();
+    held_ = next;
 }
 
 void AutoBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) return;
     Reserve(count);
     Grow(count);
-    std::memcpy(m_Buffer.data() + m_iDataCount, bytes, count);
+    std::memcpy(data_ + m_iDataCount, bytes, count);
     m_iDataCount += static_cast<int>(count);
 }
 
@@ -42,8 +85,8 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer, int offset, i
     }
     Reserve(static_cast<std::size_t>(count));
     Grow(static_cast<std::size_t>(count));
-    std::memmove(m_Buffer.data() + count, m_Buffer.data(), static_cast<std::size_t>(m_iDataCount));
-    std::memcpy(m_Buffer.data(), buffer.data() + offset, static_cast<std::size_t>(count));
+    std::memmove(data_ + count, data_, static_cast<std::size_t>(m_iDataCount));
+    std::memcpy(data_, buffer.data() + offset, static_cast<std::size_t>(count));
     m_iDataCount += count;
 }
 
@@ -57,32 +100,8 @@ void AutoBuffer::Clear(int count) {
         return;
     }
     // What is left moves to the front; the storage past it reads as zeros again.
-    std::memmove(m_Buffer.data(), m_Buffer.data() + count, static_cast<std::size_t>(m_iDataCount - count));
+    std::memmove(data_, data_ + count, static_cast<std::size_t>(m_iDataCount - count));
     m_iDataCount -= count;
-}
-
-void AutoBuffer::Write(std::uint8_t value) { Append(&value, 1); }
-
-void AutoBuffer::Write(std::uint16_t value) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-    Append(b, 2);
-}
-
-void AutoBuffer::Write(std::int16_t value) { Write(static_cast<std::uint16_t>(value)); }
-
-void AutoBuffer::Write(std::uint32_t value) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                               static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-    Append(b, 4);
-}
-
-void AutoBuffer::Write(std::int32_t value) { Write(static_cast<std::uint32_t>(value)); }
-
-void AutoBuffer::Write(std::int64_t value) {
-    const auto v = static_cast<std::uint64_t>(value);
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (56 - 8 * i));
-    Append(b, 8);
 }
 
 void AutoBuffer::Write(std::string_view value) {

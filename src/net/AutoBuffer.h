@@ -2,7 +2,9 @@
 // wire format. PackageError is the error that a bad write or a read outside the storage raises.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -25,19 +27,26 @@ public:
 
     // Storage of size zero bytes (a negative size counts as 0), none in use.
     explicit AutoBuffer(int size);
+    AutoBuffer(const AutoBuffer& other);
+    AutoBuffer& operator=(const AutoBuffer& other);
+    AutoBuffer(AutoBuffer&& other) noexcept;
+    AutoBuffer& operator=(AutoBuffer&& other) noexcept;
+    ~AutoBuffer() = default;
 
     int GetDataCount() const { return m_iDataCount; }
     int GetReserveCount() const { return m_iCapacity - m_iDataCount; }
     int Capacity() const { return m_iCapacity; }
     // The byte at index of the storage: zero past the bytes in use. index must lie in 0..Capacity()-1.
-    std::uint8_t At(int index) const { return index < m_iDataCount ? m_Buffer[static_cast<std::size_t>(index)] : 0; }
+    std::uint8_t At(int index) const { return index < m_iDataCount ? data_[static_cast<std::size_t>(index)] : 0; }
     // A copy of the whole storage: the bytes in use, then zeros up to the capacity.
     std::vector<std::uint8_t> Storage() const {
-        std::vector<std::uint8_t> all(m_Buffer.begin(), m_Buffer.begin() + m_iDataCount);
+        std::vector<std::uint8_t> all(data_, data_ + m_iDataCount);
         all.resize(static_cast<std::size_t>(m_iCapacity), 0);
         return all;
     }
-    std::span<const std::uint8_t> Data() const { return {m_Buffer.data(), static_cast<std::size_t>(m_iDataCount)}; }
+    std::span<const std::uint8_t> Data() const { return {data_, static_cast<std::size_t>(m_iDataCount)}; }
+    // The bytes in use, for changing in place (a received frame is unscrambled so).
+    std::span<std::uint8_t> MutableData() { return {data_, static_cast<std::size_t>(m_iDataCount)}; }
 
     // Writes count bytes of buffer from offset: behind the bytes in use when back, else in front of them.
     // When the free room is too small the storage is replaced by one of exactly (in use + count) bytes.
@@ -51,12 +60,12 @@ public:
 
     // Field writes, big-endian. Strings and byte arrays carry a 2-byte count: over 65,535 bytes raises
     // PackageError and writes nothing. A null const char* is an absent string and writes the count 0.
-    void Write(std::uint8_t value);
-    void Write(std::uint16_t value);
-    void Write(std::int16_t value);
-    void Write(std::int32_t value);
-    void Write(std::uint32_t value);
-    void Write(std::int64_t value);
+    void Write(std::uint8_t value) { Put<1>(value); }
+    void Write(std::uint16_t value) { Put<2>(value); }
+    void Write(std::int16_t value) { Put<2>(static_cast<std::uint16_t>(value)); }
+    void Write(std::int32_t value) { Put<4>(static_cast<std::uint32_t>(value)); }
+    void Write(std::uint32_t value) { Put<4>(value); }
+    void Write(std::int64_t value) { Put<8>(static_cast<std::uint64_t>(value)); }
     void Write(std::string_view value);
     void Write(const char* value);
     void Write(const std::string& value) { Write(std::string_view(value)); }
@@ -66,16 +75,34 @@ public:
     void Write(std::span<const std::uint8_t> value, int len);
 
 private:
+    // N bytes of value, big-endian; written in place when storage and held room allow, else appended.
+    template <int N>
+    void Put(std::uint64_t value) {
+        std::uint8_t b[N];
+        for (int i = 0; i < N; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * (N - 1 - i)));
+        if (m_iCapacity - m_iDataCount >= N && held_ - static_cast<std::size_t>(m_iDataCount) >= N) {
+            for (int i = 0; i < N; ++i) data_[m_iDataCount + i] = b[i];
+            m_iDataCount += N;
+            return;
+        }
+        Append(b, N);
+    }
     void Append(const std::uint8_t* bytes, std::size_t count);
     void Reserve(std::size_t count);
     void Grow(std::size_t count);
 
-    // Holds the bytes in use (its tail past m_iDataCount is scratch, never read). The storage's capacity is
-    // kept as a number: the zero bytes past the ones in use read as zeros without being held, so a queued
-    // package costs about its size, not its capacity.
-    std::vector<std::uint8_t> m_Buffer;
+    // The bytes in use live in the inline array while they fit, else on the heap; what lies past them is
+    // scratch, never read. The storage's capacity is kept as a number: the zero bytes past the ones in use
+    // read as zeros without being held, so a package costs about its size, not its capacity.
+    static constexpr std::size_t kInlineBytes = 240;
+    void CopyFrom(const AutoBuffer& other);
+
+    std::uint8_t* data_ = inline_;
+    std::size_t held_ = kInlineBytes;
+    std::unique_ptr<std::uint8_t[]> heap_;
     int m_iDataCount = 0;
     int m_iCapacity = 0;
+    std::uint8_t inline_[kInlineBytes];
 };
 
 }  // namespace bingo

@@ -157,7 +157,8 @@ void NetBase::ReceiveStep(const Snapshot& s) {
         return;
     }
     std::string error;
-    const long n = s.tcp->Receive(buff.data(), static_cast<std::size_t>(kCacheSize - cacheBuffLen), &error);
+    const long n = s.tcp->Receive(cacheBuff.data() + cacheBuffLen, static_cast<std::size_t>(kCacheSize - cacheBuffLen),
+                                  &error);
     // A close the client asked for (a new socket, Close, ReConnect or shutting down) is no loss: drop what
     // came and report nothing.
     if (quit_.load() || generation_.load() != s.generation) return;
@@ -165,7 +166,6 @@ void NetBase::ReceiveStep(const Snapshot& s) {
         LoseConnection(s, n == 0 ? std::string("the server closed the connection") : error);
         return;
     }
-    std::memcpy(cacheBuff.data() + cacheBuffLen, buff.data(), static_cast<std::size_t>(n));
     cacheBuffLen += static_cast<int>(n);
     if (!CutFrames()) {
         cacheBuffLen = 0;
@@ -178,15 +178,18 @@ void NetBase::ReceiveStep(const Snapshot& s) {
 
 bool NetBase::CutFrames() {
     int at = 0;
-    std::vector<PackagePtr> cut;
+    std::vector<PackagePtr>& cut = cut_;
     // Whatever was cut is queued in one go, also when a bad header follows it.
     struct Flush {
         NetBase& net;
         std::vector<PackagePtr>& cut;
         ~Flush() {
             if (cut.empty()) return;
-            std::lock_guard lock(net.queueMutex_);
-            for (auto& p : cut) net.packQueue.push_back(std::move(p));
+            {
+                std::lock_guard lock(net.queueMutex_);
+                for (auto& p : cut) net.packQueue.push_back(std::move(p));
+            }
+            cut.clear();
         }
     } flush{*this, cut};
     while (cacheBuffLen - at >= Package::kHeaderSize) {
@@ -279,11 +282,12 @@ void NetBase::SendPacket(const Package& pack) {
     std::string error;
     bool ok = false;
     try {
-        auto bytes = pack.GetBuffer();
-        CryptologyHelper::EncryptByteArr(bytes);
+        std::lock_guard lock(sendMutex_);
+        pack.FrameInto(sendBuffer_);
+        CryptologyHelper::EncryptByteArr(sendBuffer_);
         auto socket = GetTCP();
         if (!socket) error = "no socket";
-        else ok = socket->Send(bytes.data(), bytes.size(), &error);
+        else ok = socket->Send(sendBuffer_.data(), sendBuffer_.size(), &error);
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bingo {
 
@@ -118,11 +119,14 @@ private:
     std::mutex sleepMutex_;
     std::condition_variable sleepWake_;
 
-    // Receive thread only.
-    std::array<std::uint8_t, kCacheSize> buff{};
+    // Receive thread only. The socket is read straight into the cache behind the bytes waiting there.
     std::array<std::uint8_t, kCacheSize> cacheBuff{};
     int cacheBuffLen = 0;
+    std::vector<PackagePtr> cut_;  // frames of one receive, queued together
     bool flagWarned_ = false;  // a frame flag other than 163 was logged on this connection
+
+    std::mutex sendMutex_;  // the frame buffer every send reuses
+    std::vector<std::uint8_t> sendBuffer_;
 
     mutable std::mutex queueMutex_;
     std::deque<PackagePtr> packQueue;

@@ -20,7 +20,6 @@
 namespace bingo {
 namespace {
 
-int Remaining(const Package& p) { return std::max(0, p.m_Buffer.GetDataCount() - p.m_iPosition); }
 
 const char* SceneName(PlayerCurrentScene s) {
     switch (s) {
@@ -278,7 +277,7 @@ void NetLobby::GetTestEditRetMessage(const PackagePtr& pack) {
         exp = pack->ReadInt();
         tickets = pack->ReadInt();
         n = pack->ReadInt();
-        if (n < 0 || static_cast<std::int64_t>(n) * 8 > Remaining(*pack)) {
+        if (n < 0 || static_cast<std::int64_t>(n) * 8 > pack->Remaining()) {
             engine::Log::Error("NetLobby: test-edit reply refused: " + std::to_string(n) +
                                " items do not fit the message");
             return;

@@ -83,7 +83,6 @@ struct UserInfoBlock {
     std::int16_t loginKind = 0;
 };
 
-int Remaining(const Package& p) { return std::max(0, p.m_Buffer.GetDataCount() - p.m_iPosition); }
 
 // Reads the block; a count whose entries reach past the message, or a text that leaves the storage, is an
 // error (logged) and nothing is returned. Fields missing at the end of a short message read as zeros.
@@ -100,7 +99,7 @@ std::optional<UserInfoBlock> ParseUserInfo(Package& p) {
         b.signSeconds = p.ReadInt();
         b.passNumber = p.ReadUShort();
         const std::uint16_t n = p.ReadUShort();
-        if (static_cast<int>(n) * 4 > Remaining(p)) {
+        if (static_cast<int>(n) * 4 > p.Remaining()) {
             engine::Log::Error("NetLobby: login reply refused: " + std::to_string(n) +
                                " items reach past the message");
             return std::nullopt;
@@ -127,7 +126,7 @@ std::optional<UserInfoBlock> ParseUserInfo(Package& p) {
             b.worth = p.ReadShort();
             b.lastConsumePrice = p.ReadFloat();
             const std::int16_t m = p.ReadShort();
-            if (m > 0 && static_cast<int>(m) * 6 > Remaining(p)) {
+            if (m > 0 && static_cast<int>(m) * 6 > p.Remaining()) {
                 engine::Log::Error("NetLobby: login reply refused: " + std::to_string(m) +
                                    " limited-time activities reach past the message");
                 return std::nullopt;

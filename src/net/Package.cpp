@@ -130,17 +130,22 @@ Package::Package(std::span<const std::uint8_t> buffer, int len)
 }
 
 std::vector<std::uint8_t> Package::GetBuffer() const {
+    std::vector<std::uint8_t> out;
+    FrameInto(out);
+    return out;
+}
+
+void Package::FrameInto(std::vector<std::uint8_t>& out) const {
     const int used = m_Buffer.GetDataCount();
     if (static_cast<std::uint32_t>(used) > kLengthMask)
         throw PackageError("Package: body of " + std::to_string(used) + " bytes is too long for a frame");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(kHeaderSize + used));
+    out.resize(static_cast<std::size_t>(kHeaderSize + used));
     const std::uint32_t head = static_cast<std::uint32_t>(used) | (static_cast<std::uint32_t>(flagHead) << kFlagShift);
     out[0] = static_cast<std::uint8_t>(head);
     out[1] = static_cast<std::uint8_t>(head >> 8);
     out[2] = static_cast<std::uint8_t>(head >> 16);
     out[3] = static_cast<std::uint8_t>(head >> 24);
     if (used > 0) std::memcpy(out.data() + kHeaderSize, m_Buffer.Data().data(), static_cast<std::size_t>(used));
-    return out;
 }
 
 std::string Package::getHexStr() const {
@@ -180,45 +185,21 @@ void Package::ReadBytes(std::uint8_t* dst, int count) {
     m_iPosition += count;
 }
 
-std::uint8_t Package::ReadByte() {
-    std::uint8_t b;
-    ReadBytes(&b, 1);
-    return b;
-}
-
-std::uint16_t Package::ReadUShort() {
-    std::uint8_t p[2];
-    ReadBytes(p, 2);
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::int16_t Package::ReadShort() { return static_cast<std::int16_t>(ReadUShort()); }
-
-std::uint32_t Package::ReadUInt() {
-    std::uint8_t p[4];
-    ReadBytes(p, 4);
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-std::int32_t Package::ReadInt() { return static_cast<std::int32_t>(ReadUInt()); }
-
-std::int64_t Package::ReadLong() {
-    std::uint8_t p[8];
-    ReadBytes(p, 8);
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-    return static_cast<std::int64_t>(v);
-}
-
 std::string Package::ReadString() {
     const int start = m_iPosition;
     const int n = ReadUShort();
-    std::string raw(static_cast<std::size_t>(n), '\0');
-    try {
-        ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
-    } catch (...) {
-        m_iPosition = start;
-        throw;
+    std::string raw;
+    if (m_iPosition + n <= m_Buffer.GetDataCount()) {  // the usual case: inside the message
+        raw.assign(reinterpret_cast<const char*>(m_Buffer.Data().data() + m_iPosition), static_cast<std::size_t>(n));
+        m_iPosition += n;
+    } else {
+        raw.resize(static_cast<std::size_t>(n));
+        try {
+            ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
+        } catch (...) {
+            m_iPosition = start;
+            throw;
+        }
     }
     const auto b = raw.find_first_not_of('\0');
     if (b == std::string::npos) return {};
@@ -231,6 +212,7 @@ std::vector<std::uint8_t> Package::ReadByteArray() {
     const int start = m_iPosition;
     const int n = ReadUShort();
     std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
+    if (n == 0) return out;  // no bytes to copy, and no storage to copy them to
     try {
         ReadBytes(out.data(), n);
     } catch (...) {

@@ -17,7 +17,8 @@
 namespace bingo {
 
 // Contract: reads never check the read position against the bytes in use; the storage is at least 1,024
-// bytes and zero past them, so a read past a short message gives zeros. A read that would leave the storage
+// bytes (or the frame's length) and reads as zero past them, so a read past a short message gives zeros.
+// Only the bytes in use are held (inline while they are few). A read that would leave the storage
 // raises PackageError and leaves the read position where it was. Writes whose count does not fit raise
 // PackageError and write nothing. A package is used by one thread at a time.
 class Package {
@@ -52,6 +53,10 @@ public:
     // The frame: header word (bytes in use | flagHead << 22, little-endian), then the bytes in use. Built
     // anew on every call. A body too long for the 22 length bits raises PackageError.
     std::vector<std::uint8_t> GetBuffer() const;
+    // The same frame written over out, which keeps its capacity from call to call (a connection reuses one).
+    void FrameInto(std::vector<std::uint8_t>& out) const;
+    // Bytes in use from the read position on (0 when it is past them).
+    int Remaining() const { return m_iPosition < m_Buffer.GetDataCount() ? m_Buffer.GetDataCount() - m_iPosition : 0; }
     void Reset() { m_iPosition = kWireFieldsOffset; }
     void ResetLocalMessage() { m_iPosition = kLocalFieldsOffset; }
     std::uint16_t getLen() const { return static_cast<std::uint16_t>(m_Buffer.GetDataCount()); }
@@ -84,12 +89,12 @@ public:
     void Write(std::span<const std::uint8_t> value, int len) { m_Buffer.Write(value, len); }
 
     // Field reads at the read position; each advances it by the bytes consumed.
-    std::uint8_t ReadByte();
-    std::int16_t ReadShort();
-    std::uint16_t ReadUShort();
-    std::int32_t ReadInt();
-    std::uint32_t ReadUInt();
-    std::int64_t ReadLong();
+    std::uint8_t ReadByte() { return static_cast<std::uint8_t>(Take<1>()); }
+    std::int16_t ReadShort() { return static_cast<std::int16_t>(Take<2>()); }
+    std::uint16_t ReadUShort() { return static_cast<std::uint16_t>(Take<2>()); }
+    std::int32_t ReadInt() { return static_cast<std::int32_t>(Take<4>()); }
+    std::uint32_t ReadUInt() { return static_cast<std::uint32_t>(Take<4>()); }
+    std::int64_t ReadLong() { return static_cast<std::int64_t>(Take<8>()); }
     // A 2-byte count and that many bytes as UTF-8 (malformed sequences become U+FFFD); NUL characters at
     // both ends are removed.
     std::string ReadString();
@@ -103,6 +108,21 @@ public:
     std::vector<std::int32_t> ReadIntLst();
 
 private:
+    // N bytes at the read position as a big-endian number; read in place inside the message, else by ReadBytes.
+    template <int N>
+    std::uint64_t Take() {
+        std::uint8_t b[N];
+        const std::uint8_t* p = b;
+        if (m_iPosition >= 0 && m_iPosition <= m_Buffer.GetDataCount() - N) {
+            p = m_Buffer.Data().data() + m_iPosition;
+            m_iPosition += N;
+        } else {
+            ReadBytes(b, N);
+        }
+        std::uint64_t v = 0;
+        for (int i = 0; i < N; ++i) v = (v << 8) | p[i];
+        return v;
+    }
     // Copies count bytes at the read position (zeros past the bytes in use) and advances; raises past the storage.
     void ReadBytes(std::uint8_t* dst, int count);
 };

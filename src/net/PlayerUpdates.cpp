@@ -16,7 +16,6 @@ namespace bingo {
 
 namespace {
 
-int Remaining(const Package& pack) { return pack.m_Buffer.GetDataCount() - pack.m_iPosition; }
 
 struct ItemPairs {
     std::map<std::int32_t, std::int32_t> items;
@@ -27,7 +26,7 @@ struct ItemPairs {
 std::optional<ItemPairs> ReadPairs(Package& pack, std::int32_t n) {
     ItemPairs out;
     if (n <= 0) return out;
-    if (static_cast<std::int64_t>(n) * 4 > Remaining(pack)) return std::nullopt;
+    if (static_cast<std::int64_t>(n) * 4 > pack.Remaining()) return std::nullopt;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int16_t id = pack.ReadShort();
         const std::int16_t amount = pack.ReadShort();
@@ -49,7 +48,7 @@ void PlayerUpdates::UserInfoFromServer(const PackagePtr& pack) {
     const std::int32_t exp = pack->ReadInt();
     const std::int32_t ticket = pack->ReadInt();
     const std::int16_t n = pack->ReadShort();
-    if (n > 0 && static_cast<int>(n) * 4 > Remaining(*pack)) {
+    if (n > 0 && static_cast<int>(n) * 4 > pack->Remaining()) {
         engine::Log::Error("GameManager UserInfoFromServer: 道具数量 " + std::to_string(n) + " 超出消息长度, 忽略该消息");
         return;
     }
@@ -68,7 +67,7 @@ void PlayerUpdates::UserInfoFromServer(const PackagePtr& pack) {
 }
 
 void PlayerUpdates::BaseInfoUpdate(const PackagePtr& pack) {
-    if (Remaining(*pack) < 8) {
+    if (pack->Remaining() < 8) {
         engine::Log::Error("GameManager BaseInfoUpdate: 消息太短, 忽略");
         return;
     }
@@ -86,7 +85,7 @@ void PlayerUpdates::BaseInfoUpdate(const PackagePtr& pack) {
 }
 
 void PlayerUpdates::ItemUpdate(const PackagePtr& pack) {
-    if (Remaining(*pack) < 2) {
+    if (pack->Remaining() < 2) {
         engine::Log::Error("GameManager ItemUpdate: 消息太短, 忽略");
         return;
     }

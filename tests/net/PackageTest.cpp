@@ -414,3 +414,71 @@ TEST_F(PackageTest, StorageCopyIsTheBytesInUseThenZerosToTheCapacity) {
     b.Write(std::uint16_t{0x0102});
     EXPECT_EQ(b.Storage(), (Bytes{1, 2, 0, 0, 0, 0}));
 }
+
+// A received frame of each size: the bytes in use read back, zeros up to the storage's size (1,024 bytes
+// or the frame's length when larger), a raise and no move past it; copies and moves keep all of it.
+TEST_F(PackageTest, ReceivedFramesReadZerosUpToTheirStorageAndRaisePastIt) {
+    struct Case {
+        const char* name;
+        int frameLength;
+        int storage;
+    };
+    const Case cases[] = {
+        {"short message", 12, 1024},
+        {"just past the inline bytes", 250, 1024},
+        {"exactly 1,024 bytes", 1024, 1024},
+        {"longer than 1,024", 1500, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes frame(static_cast<std::size_t>(c.frameLength));
+        for (int i = 0; i < c.frameLength; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 1);
+        const Package received(frame, c.frameLength);
+        Package copy = received;
+        Package moved = std::move(copy);
+        for (Package* p : {const_cast<Package*>(&received), &moved}) {
+            ASSERT_EQ(p->m_Buffer.Capacity(), c.storage);
+            ASSERT_EQ(p->m_Buffer.GetDataCount(), c.frameLength);
+            p->m_iPosition = c.frameLength - 4;
+            const std::uint32_t last = (std::uint32_t(frame[c.frameLength - 4]) << 24) |
+                                       (std::uint32_t(frame[c.frameLength - 3]) << 16) |
+                                       (std::uint32_t(frame[c.frameLength - 2]) << 8) | frame[c.frameLength - 1];
+            EXPECT_EQ(p->ReadUInt(), last);
+            EXPECT_EQ(p->Remaining(), 0);
+            // Straddling the end of the bytes in use: the held part, then zeros.
+            if (c.storage > c.frameLength) {
+                p->m_iPosition = c.frameLength - 1;
+                EXPECT_EQ(p->ReadShort(), static_cast<std::int16_t>(frame[c.frameLength - 1] << 8));
+                p->m_iPosition = c.storage - 8;
+                EXPECT_EQ(p->ReadLong(), 0);
+            }
+            p->m_iPosition = c.storage - 1;
+            EXPECT_EQ(p->ReadByte(), c.storage > c.frameLength ? 0 : frame[c.frameLength - 1]);
+            EXPECT_THROW(p->ReadByte(), PackageError);
+            EXPECT_EQ(p->m_iPosition, c.storage);
+            p->m_iPosition = c.storage - 3;
+            EXPECT_THROW(p->ReadInt(), PackageError);
+            if (c.storage > c.frameLength) {
+                EXPECT_EQ(p->ReadString(), "");  // the count reads as 0
+                EXPECT_EQ(p->m_iPosition, c.storage - 1);
+            } else {
+                EXPECT_THROW(p->ReadString(), PackageError);  // the count fits, its bytes do not
+                EXPECT_EQ(p->m_iPosition, c.storage - 3);
+            }
+        }
+        EXPECT_EQ(moved.GetBuffer(), received.GetBuffer());
+    }
+}
+
+TEST_F(PackageTest, AFrameWrittenIntoAReusedBufferIsTheFrameOfGetBuffer) {
+    Bytes reused;
+    Package big(PackCommand::SC_Heart);
+    big.Write(std::string(600, 'b'));
+    big.FrameInto(reused);
+    EXPECT_EQ(reused, big.GetBuffer());
+    Package small(PackCommand::SC_Heart);
+    small.Write(std::int32_t{5});
+    small.FrameInto(reused);  // shorter than what the buffer held
+    EXPECT_EQ(reused, small.GetBuffer());
+    EXPECT_EQ(reused.size(), 4u + 8u);
+}

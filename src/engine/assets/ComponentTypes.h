@@ -59,6 +59,9 @@ std::optional<V> FromJson(const nlohmann::json& v, const TemplateContext& ctx);
 class ComponentTypes {
 public:
     using FieldSetter = std::function<bool(Component&, const nlohmann::json&, const TemplateContext&)>;
+    // An operation that template-bound listeners call by name, with the listener's argument (its constant,
+    // or the event's arguments as an array when it has none).
+    using Operation = std::function<void(Component&, const nlohmann::json& argument)>;
 
     struct Type {
         std::string name;
@@ -66,6 +69,8 @@ public:
         std::function<Component*(GameObject&)> add;
         std::map<std::string, FieldSetter> fields;
         std::vector<std::string> fieldOrder;  // declaration order: the order fields are set in
+        std::function<bool(const Component&)> is;   // whether a component is of this type (or derives from it)
+        std::map<std::string, Operation> operations;
     };
 
     template <class T>
@@ -149,6 +154,14 @@ public:
             return Reference<R>(name, [member](T& c, R* r) { c.*member = r; });
         }
 
+        // An operation for template-bound listeners (see PersistentCalls).
+        Fields& Operation(const std::string& name, std::function<void(T&, const nlohmann::json&)> run) {
+            type_.operations[name] = [run](Component& c, const nlohmann::json& argument) {
+                run(static_cast<T&>(c), argument);
+            };
+            return *this;
+        }
+
     private:
         Type& type_;
     };
@@ -157,14 +170,16 @@ public:
     // Returns true so that it can initialise a static.
     template <class T>
     static bool Define(const std::string& name, const std::function<void(Fields<T>&)>& describe) {
-        Type type{name, false, [](GameObject& go) -> Component* { return go.AddComponent<T>(); }, {}, {}};
+        Type type{name, false, [](GameObject& go) -> Component* { return go.AddComponent<T>(); }, {}, {},
+                  [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, {}};
         Fields<T> fields(type);
         if (describe) describe(fields);
         return Register(std::move(type));
     }
     template <class T>
     static bool DefineTransform(const std::string& name, const std::function<void(Fields<T>&)>& describe) {
-        Type type{name, true, [](GameObject& go) -> Component* { return go.ReplaceTransform<T>(); }, {}, {}};
+        Type type{name, true, [](GameObject& go) -> Component* { return go.ReplaceTransform<T>(); }, {}, {},
+                  [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, {}};
         Fields<T> fields(type);
         if (describe) describe(fields);
         return Register(std::move(type));

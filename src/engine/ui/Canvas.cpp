@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiScreen.h"
 
@@ -65,6 +66,7 @@ void Canvas::ForceUpdateCanvases() {
             c->UpdateRootLayout();
         }
     }
+    LayoutRebuilder::RebuildAll();
 }
 
 void Canvas::SetScaleFactor(float factor) {

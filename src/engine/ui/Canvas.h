@@ -45,8 +45,9 @@ public:
 
     // Screen size in pixels, from the device.
     static Vector2 ScreenSize();
-    // Lays out every enabled root canvas on the screen again (their scalers first). The engine does this
-    // each frame before input; call it after changing the screen size or a scaler in a test.
+    // Lays out every enabled root canvas on the screen again (their scalers first), then runs the layout
+    // controllers (LayoutRebuilder). The engine does this each frame before input; call it after changing
+    // the screen size, a scaler or a layout's inputs in a test.
     static void ForceUpdateCanvases();
     // Enabled canvases on active objects, in the order they were enabled.
     static const std::vector<Canvas*>& allCanvases();

@@ -102,6 +102,19 @@ void Image::SetNativeSize() {
     rt->SetSizeDelta({s->width(), s->height()});
 }
 
+// Sliced and tiled images stretch to any size: they prefer nothing beyond 0.
+float Image::preferredWidth() const {
+    const std::shared_ptr<Sprite>& s = overrideSprite();
+    if (!s || type == Type::Sliced || type == Type::Tiled) return 0;
+    return s->width();
+}
+
+float Image::preferredHeight() const {
+    const std::shared_ptr<Sprite>& s = overrideSprite();
+    if (!s || type == Type::Sliced || type == Type::Tiled) return 0;
+    return s->height();
+}
+
 void Image::Dump(std::ostream& out) const {
     const std::shared_ptr<Sprite>& s = overrideSprite();
     if (s) out << " sprite=\"" << s->name() << "\"";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 #include <memory>
 
@@ -9,7 +10,8 @@ namespace engine {
 
 class Sprite;
 
-class Image : public Cloneable<Image, Graphic> {
+// A layout element of priority 0: a simple or filled image prefers its sprite's pixel size.
+class Image : public Cloneable<Image, Graphic>, public ILayoutElement {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -33,6 +35,14 @@ public:
 
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);  // clamped to 0..1; not-a-number counts as 0
+
+    float minWidth() const override { return 0; }
+    float preferredWidth() const override;
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float preferredHeight() const override;
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
 
     // The sprite's pixel size; nothing without a sprite.
     void SetNativeSize() override;

@@ -2,6 +2,8 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
 
 #include <ostream>
 #include <vector>
@@ -250,6 +252,30 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rec
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, local)) return false;
     return rect->rect().Contains(local);
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              const Camera* cam, Vector2& local) {
+    if (!rect) return false;
+    if (!cam || rect->GetComponentInParent<Canvas>()) return ScreenPointToLocalPointInRectangle(rect, screenPoint, local);
+    rect->ForceUpdateRectTransforms();
+    const float depth = rect->position().z - cam->transform()->position().z;
+    const Vector3 p = rect->InverseTransformPoint(cam->ScreenToWorldPoint({screenPoint.x, screenPoint.y, depth}));
+    local = {p.x, p.y};
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
+                                                        const Camera* cam) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, cam, local)) return false;
+    return rect->rect().Contains(local);
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, Vector3 world) {
+    if (!cam) return WorldToScreenPoint(world);
+    const Vector3 s = cam->WorldToScreenPoint(world);
+    return {s.x, s.y};
 }
 
 }  // namespace engine

@@ -109,14 +109,21 @@ private:
     mutable bool synced_ = false;
 };
 
+class Camera;
+
 // Screen-space helpers. Canvases map world space to screen pixels (origin lower left), so a screen point
-// is a world point on the canvas plane.
+// is a world point on the canvas plane. Every canvas is laid out so, whatever its render mode; a camera
+// given to these helpers maps the point only for a rectangle outside any canvas.
 class RectTransformUtility {
 public:
     // The screen point in the rectangle's local space; false when the transform is null.
     static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, Vector2& local);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* cam,
+                                                   Vector2& local);
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint);
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* cam);
     static Vector2 WorldToScreenPoint(Vector3 world) { return {world.x, world.y}; }
+    static Vector2 WorldToScreenPoint(const Camera* cam, Vector3 world);
 };
 
 }  // namespace engine

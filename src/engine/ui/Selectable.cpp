@@ -64,6 +64,11 @@ void Button::OnPointerClick(PointerEventData& e) {
 
 void Button::OnSubmit(BaseEventData&) { Press(); }
 
+void Button::RemapReferences(const CloneMap& map) {
+    Selectable::RemapReferences(map);
+    onClick.persistentCalls.Remap(map);
+}
+
 void Button::Dump(std::ostream& out) const {
     Selectable::Dump(out);
     if (onClick.GetListenerCount()) out << " listeners=" << onClick.GetListenerCount();

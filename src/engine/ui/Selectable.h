@@ -57,14 +57,18 @@ private:
 class Button : public Cloneable<Button, Selectable>, public IPointerClickHandler, public ISubmitHandler {
 public:
     Button() = default;
-    // A copy keeps the fields but not the listeners: they belong to the original's owners.
-    Button(const Button& other) : Cloneable<Button, Selectable>(other) {}
+    // A copy keeps the fields and the template-bound listeners (remapped into the copy), but not the
+    // run-time listeners: they belong to the original's owners.
+    Button(const Button& other) : Cloneable<Button, Selectable>(other) {
+        onClick.persistentCalls = other.onClick.persistentCalls;
+    }
 
     UIEvent<> onClick;
 
     // Left clicks and submits while active and interactable.
     void OnPointerClick(PointerEventData& e) override;
     void OnSubmit(BaseEventData& e) override;
+    void RemapReferences(const CloneMap& map) override;
     void Dump(std::ostream& out) const override;
 
 private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/TextGenerator.h"
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace engine {
 
 class Font;
 
-class Text : public Cloneable<Text, Graphic> {
+// A layout element of priority 0: its preferred sizes; no min or flexible opinion beyond 0 and none.
+class Text : public Cloneable<Text, Graphic>, public ILayoutElement {
 public:
     Text() = default;
     Text(const Text&) = default;
@@ -41,9 +43,14 @@ public:
     // The text laid out in the present rectangle.
     const TextGenerator& cachedTextGenerator() const;
     // Without wrapping: the widest explicit line.
-    float preferredWidth() const;
+    float preferredWidth() const override;
     // Wrapped at the rectangle's width (when wrapping), without truncation.
-    float preferredHeight() const;
+    float preferredHeight() const override;
+    float minWidth() const override { return 0; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
     int lineCount() const { return cachedTextGenerator().lineCount(); }
 
     // Sets the rectangle to the preferred size.

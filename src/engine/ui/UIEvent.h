@@ -1,9 +1,12 @@
 // engine::UIEvent: the listener list of a UI element (a button's onClick, a slider's onValueChanged).
-// Listeners run in the order they were added; one that throws is logged and the rest still run; adding or
-// removing while the event runs takes effect from the next Invoke. Main thread only.
+// Template-bound listeners (persistentCalls) run first, then the run-time listeners in the order they were
+// added; one that throws is logged and the rest still run; adding or removing while the event runs takes
+// effect from the next Invoke. A copy of an element keeps its persistent calls; its owner remaps them
+// (RemapReferences). Main thread only.
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/ui/PersistentCalls.h"
 
 #include <cstdint>
 #include <exception>
@@ -31,7 +34,12 @@ public:
     void RemoveAllListeners() { listeners_.clear(); }
     int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
 
+    PersistentCalls persistentCalls;
+
     void Invoke(Args... args) const {
+        if (persistentCalls.Count() > 0) {
+            persistentCalls.Invoke(nlohmann::json::array({detail::EventArgument(args)...}));
+        }
         const auto snapshot = listeners_;
         for (const auto& [id, fn] : snapshot) {
             try {

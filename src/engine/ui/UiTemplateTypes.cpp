@@ -12,6 +12,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/AudioSource.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Material.h"
 #include "engine/ui/MediaAssets.h"
@@ -109,6 +111,13 @@ void RegisterTransformAndCanvas() {
         t.template Member<float>("referencePixelsPerUnit", &S::referencePixelsPerUnit);
         t.template Member<float>("physicalDpiFallback", &S::physicalDpiFallback);
         t.template Member<float>("defaultSpriteDPI", &S::defaultSpriteDPI);
+    });
+    ComponentTypes::Define<Camera>("Camera", [](auto& t) {
+        t.template Member<bool>("orthographic", &Camera::orthographic);
+        t.template Member<float>("orthographicSize", &Camera::orthographicSize);
+        t.template Member<float>("nearClipPlane", &Camera::nearClipPlane);
+        t.template Member<float>("farClipPlane", &Camera::farClipPlane);
+        t.template Member<float>("depth", &Camera::depth);
     });
     ComponentTypes::Define<CanvasGroup>("CanvasGroup", [](auto& t) {
         t.template Field<float>("alpha", [](CanvasGroup& c, float v) { c.SetAlpha(v); });
@@ -207,7 +216,12 @@ void RegisterGraphics() {
 
 void RegisterControls() {
     ComponentTypes::Define<Selectable>("Selectable", [](auto& t) { SelectableFields(t); });
-    ComponentTypes::Define<Button>("Button", [](auto& t) { SelectableFields(t); });
+    ComponentTypes::Define<Button>("Button", [](auto& t) {
+        SelectableFields(t);
+        t.Custom("onClick", [](Button& c, const nlohmann::json& v, const TemplateContext& ctx) {
+            return c.onClick.persistentCalls.ReadTemplate(c.gameObject(), v, ctx);
+        });
+    });
     ComponentTypes::Define<ToggleGroup>("ToggleGroup", [](auto& t) {
         t.template Member<bool>("allowSwitchOff", &ToggleGroup::allowSwitchOff);
     });
@@ -314,6 +328,33 @@ void RegisterControls() {
     });
 }
 
+void RegisterLayout() {
+    ComponentTypes::Define<ContentSizeFitter>("ContentSizeFitter", [](auto& t) {
+        using F = ContentSizeFitter;
+        t.template Enum<F::FitMode>("horizontalFit",
+                                    {{"Unconstrained", F::FitMode::Unconstrained},
+                                     {"MinSize", F::FitMode::MinSize},
+                                     {"PreferredSize", F::FitMode::PreferredSize}},
+                                    &F::horizontalFit);
+        t.template Enum<F::FitMode>("verticalFit",
+                                    {{"Unconstrained", F::FitMode::Unconstrained},
+                                     {"MinSize", F::FitMode::MinSize},
+                                     {"PreferredSize", F::FitMode::PreferredSize}},
+                                    &F::verticalFit);
+    });
+    ComponentTypes::Define<LayoutElement>("LayoutElement", [](auto& t) {
+        using E = LayoutElement;
+        t.template Member<bool>("ignoreLayout", &E::ignoreLayout);
+        t.template Member<float>("minWidth", &E::minWidthValue);
+        t.template Member<float>("minHeight", &E::minHeightValue);
+        t.template Member<float>("preferredWidth", &E::preferredWidthValue);
+        t.template Member<float>("preferredHeight", &E::preferredHeightValue);
+        t.template Member<float>("flexibleWidth", &E::flexibleWidthValue);
+        t.template Member<float>("flexibleHeight", &E::flexibleHeightValue);
+        t.template Member<int>("layoutPriority", &E::layoutPriorityValue);
+    });
+}
+
 void RegisterMedia() {
     ComponentTypes::Define<Animator>("Animator", [](auto& t) {
         t.template Member<std::string>("runtimeAnimatorController", &Animator::runtimeAnimatorController);
@@ -348,6 +389,7 @@ void RegisterUiTemplateTypes() {
         RegisterTransformAndCanvas();
         RegisterGraphics();
         RegisterControls();
+        RegisterLayout();
         RegisterMedia();
         return true;
     }();

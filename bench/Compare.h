@@ -1,0 +1,57 @@
+// A console reporter that also keeps one counter of each benchmark, so that a benchmark's main can print
+// the comparison of two runs of the same process: both rates and their ratio.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace benchcompare {
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    explicit Reporter(std::string counter) : counter_(std::move(counter)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find(counter_);
+            if (it != run.counters.end()) rates_[run.benchmark_name()] = it->second.value;
+        }
+    }
+
+    // Prints "name: rate" for both and "ratio" of the first to the second; a missing one is said so.
+    void Compare(const std::string& a, const std::string& b) const {
+        const auto ia = Find(a), ib = Find(b);
+        if (!ia || !ib) {
+            std::printf("comparison %s vs %s: one side did not run\n", a.c_str(), b.c_str());
+            return;
+        }
+        std::printf("comparison: %s %.3fM %s, %s %.3fM %s, ratio %.2f\n", a.c_str(), *ia / 1e6, counter_.c_str(),
+                    b.c_str(), *ib / 1e6, counter_.c_str(), *ia / *ib);
+    }
+
+private:
+    const double* Find(const std::string& prefix) const {
+        for (const auto& [name, rate] : rates_) {
+            if (name.rfind(prefix, 0) == 0) return &rate;
+        }
+        return nullptr;
+    }
+
+    std::string counter_;
+    std::map<std::string, double> rates_;
+};
+
+// Runs the benchmarks the command line selects with the reporter; returns the reporter for the comparison.
+inline int Run(int argc, char** argv, Reporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchcompare
