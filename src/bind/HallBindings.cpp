@@ -53,6 +53,23 @@ void InstallHallHooks() {
 
 BINGO_LUA_BINDING(HallScreens) {
     using engine::Component;
+    // The rows the hall's scripts give to map nodes and icons.
+    lua::Class<BigMapModel>("BigMapModel")
+        .Field("Id", &BigMapModel::Id)
+        .Field("Name", &BigMapModel::Name)
+        .Field("Map_Type", &BigMapModel::Map_Type);
+    lua::Class<csvBigMapModel>("csvBigMapModel")
+        .StaticFunction("GetBigMapData", &csvBigMapModel::GetBigMapData)
+        .StaticFunction("GetBigMapCount", &csvBigMapModel::GetBigMapCount);
+    lua::Class<SystemUIBtnModel>("SystemUIBtnModel")
+        .Field("Id", &SystemUIBtnModel::Id)
+        .Field("Name", &SystemUIBtnModel::Name)
+        .Field("ModelPrefabName", &SystemUIBtnModel::ModelPrefabName)
+        .Field("ShowPrefab", &SystemUIBtnModel::ShowPrefab)
+        .Field("ShowPrefabABLocalPath", &SystemUIBtnModel::ShowPrefabABLocalPath)
+        .Field("Position", &SystemUIBtnModel::Position);
+    lua::Class<csvSystemUIBtnModel>("csvSystemUIBtnModel").StaticFunction("GetItemData", &csvSystemUIBtnModel::GetItemData);
+
     lua::Class<CheckpointClick>("CheckpointClick")
         .Base<Component>()
         .Field("comingSoonImg", &CheckpointClick::comingSoonImg)

@@ -139,6 +139,7 @@ void DefineTypes() {
     });
     ComponentTypes::Define<ActiveBtnPrefab>("ActiveBtnPrefab", [](auto& t) {
         t.template Member<bool>("IsCheckActiveFromServer", &ActiveBtnPrefab::IsCheckActiveFromServer);
+        t.Operation("GetGiftClick", [](ActiveBtnPrefab& c, const nlohmann::json&) { c.GetGiftClick(); });
     });
     ComponentTypes::Define<ShowActiveAwardTime>("ShowActiveAwardTime", [](auto& t) {
         Ref(t, "timeText", &ShowActiveAwardTime::timeText);

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 #include "base/BuildSettings.h"
@@ -57,10 +58,8 @@ protected:
         o.shippedVersion = shippedVersion;
         o.broker = broker_;
         server_ = std::make_unique<devserver::DevServer>(o);
-        for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
-            std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
+        std::filesystem::copy(server_->shippedDir(), shippedDir(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     ~DevServerFixture() override {
         StopClient();
@@ -114,6 +113,28 @@ protected:
         return s.str();
     }
     std::string P(const std::string& rel) const { return persistentDir() + "/" + rel; }
+
+    // Presses through the event system, each as soon as its object is shown, as --tap does.
+    static void Tap(std::initializer_list<const char*> paths) {
+        std::vector<engine::TapSpec> taps;
+        for (const char* p : paths) taps.push_back({p, 0});
+        engine::ScheduledTaps::Install(std::move(taps));
+    }
+    static bool InHall() { return engine::GameObject::Find("1Main") != nullptr; }
+
+    // Decoded fields of the messages one of the servers received ("recv") or sent ("send"), in order.
+    std::vector<nlohmann::ordered_json> Messages(const std::string& server, const std::string& dir, int id) const {
+        std::vector<nlohmann::ordered_json> out;
+        for (const auto& line : server_->log().Lines()) {
+            if (line.value("server", "") == server && line.value("dir", "") == dir && line.value("id", 0) == id) {
+                out.push_back(line["fields"]);
+            }
+        }
+        return out;
+    }
+    std::size_t Count(const std::string& server, const std::string& dir, int id) const {
+        return Messages(server, dir, id).size();
+    }
 
     // Served paths without the server's version folder prefix ("2.0.1/android/").
     std::vector<std::string> Downloads() const {

@@ -7,7 +7,9 @@
 // and so on; each vN/ has a "version.txt". Under a version folder: "config/" tables, "LuaScript/" scripts,
 // "bundles/<any>/" bundle folders (each with a "bundle.json" whose "name" is the bundle's path under the
 // content root, e.g. "Common/Prefab/prefab.abpack"), "FloatSystem.json" (the float-system manifest without
-// versions). A file's version is the version of the newest folder that holds it.
+// versions), "ondemand/" a tree of the same kind (files and "bundles/") served at the same paths but left out
+// of the content list, for packages the client fetches when a screen asks (levels, activities). A file's
+// version is the version of the newest folder that holds it.
 #pragma once
 
 #include "devserver/JsonLog.h"
@@ -54,7 +56,7 @@ public:
 
     // A shipped folder for a client's first start: "version.txt" (shippedVersion), "assets.zip" with that
     // version, the address table of these endpoints, a control table, an empty content list and an empty
-    // float-system manifest, and a copy of the build settings.
+    // float-system manifest, and copies of the build settings and of the "Resources" folder beside them.
     void WriteShipped(const std::string& shippedDir, const std::string& shippedVersion,
                       const std::string& buildSettingsFile) const;
 
