@@ -6,6 +6,7 @@
 
 #include "app/StartupScene.h"
 
+#include "base/FileReplace.h"
 #include "base/AppState.h"
 #include "base/BuildSettings.h"
 #include "engine/core/Engine.h"
@@ -73,6 +74,10 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     engine::Log::Info(std::string("bingo-client ") + engine::Application::version() + " on " +
                       engine::RuntimePlatformName(engine::Application::platform()) + ", data in " +
                       engine::Application::persistentDataPath());
+    // Writes cut off by a crash or a kill leave their temporary files; nothing writes yet.
+    if (const std::size_t n = RemoveLeftoverTemporaries(engine::Application::persistentDataPath()); n > 0) {
+        engine::Log::Info("bingo-client: removed " + std::to_string(n) + " left-over temporary files");
+    }
 
     bool sceneChanged = false;
     std::uint64_t listener = 0;
@@ -95,6 +100,7 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dump) {
         engine::SceneManager::RemoveSceneLoadedListener(listener);
         out << "-- exit after " << frames << " frames\n";
+        out << "Screen sleep timeout " << engine::Application::sleepTimeout() << "\n";
         engine::Engine::DumpTree(out);
         out.flush();
     }

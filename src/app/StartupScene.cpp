@@ -2,6 +2,7 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -13,8 +14,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "hall/AchievementCanvasControl.h"
+#include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
+#include "hall/GuideCanvasControl.h"
 #include "hall/HallScene.h"
+#include "hall/HallScreens.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -66,6 +70,7 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    GuideCanvasControl::Create();
     DownLoadManager::Create();
     AchievementCanvasControl::Create();
     // The one event system, for every scene's canvases.
@@ -82,11 +87,15 @@ void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
+    BottomGameItemClick::RegisterViewType();
+    DebugViewTypes::Register();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
     // The hall scene the login hands over to: the hall main screen and the hall's script entry.
     HallScene::RegisterTypes();
+    // The hall screens reach the tutorial widgets and popups; again at every start, as a reset clears them.
+    HallScreens::InstallEntries();
     engine::SceneManager::RegisterScene(HallScene::kSceneName, [] { HallScene::Build(); });
 }
 

@@ -2,10 +2,12 @@
 #include "base/FileReplace.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -18,14 +20,99 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::string_view kTempSuffix = ".writing";
+
+// The targets being written in this process: the temporary name is fixed per target, so two writers of one
+// target take turns.
+class TargetLocks {
+public:
+    void Lock(const std::string& target) {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return busy_.count(target) == 0; });
+        busy_.insert(target);
+    }
+    void Unlock(const std::string& target) {
+        {
+            std::lock_guard lock(mutex_);
+            busy_.erase(target);
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::set<std::string> busy_;
+};
+
+TargetLocks& Locks() {
+    static TargetLocks locks;
+    return locks;
+}
+
+struct TargetLock {
+    explicit TargetLock(std::string t) : target(std::move(t)) { Locks().Lock(target); }
+    ~TargetLock() { Locks().Unlock(target); }
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+    std::string target;
+};
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<digits>-<digits>" of another process than this one.
+bool OtherProcessTag(std::string_view tag) {
+    const auto dash = tag.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view pid = tag.substr(0, dash);
+    return AllDigits(pid) && AllDigits(tag.substr(dash + 1)) && pid != std::to_string(::getpid());
+}
 
 }  // namespace
 
+fs::path TemporaryPathOf(const fs::path& path) {
+    fs::path temp = path;
+    temp += std::string(kTempSuffix);
+    return temp;
+}
+
+bool IsLeftoverTemporary(const std::string& name) {
+    if (name.size() > kTempSuffix.size() && name.ends_with(kTempSuffix)) return true;
+    // Earlier forms: "<name>.writing-<pid>-<n>" of file replaces, "<name>.part-<pid>-<n>" of downloads.
+    for (std::string_view marker : {std::string_view(".writing-"), std::string_view(".part-")}) {
+        const auto at = name.rfind(marker);
+        if (at != std::string::npos && at > 0 && OtherProcessTag(std::string_view(name).substr(at + marker.size()))) {
+            return true;
+        }
+    }
+    // and the credential store's "<name>.tmp_<pid>".
+    const auto at = name.rfind(".tmp_");
+    if (at != std::string::npos && at > 0) {
+        const std::string_view pid = std::string_view(name).substr(at + 5);
+        return AllDigits(pid) && pid != std::to_string(::getpid());
+    }
+    return false;
+}
+
+std::size_t RemoveLeftoverTemporaries(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || !IsLeftoverTemporary(it->path().filename().string())) continue;
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
+}
+
 void ReplaceFileContent(const fs::path& path, const ContentSource& next) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    static std::atomic<unsigned> counter{0};
-    fs::path temp = path;
-    temp += ".writing-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const TargetLock turn(fs::absolute(path).lexically_normal().string());
+    const fs::path temp = TemporaryPathOf(path);
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp.c_str(), "wb"), &std::fclose);
     auto fail = [&](const char* what, int err) {

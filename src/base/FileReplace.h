@@ -5,9 +5,22 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace bingo {
+
+// The one temporary file of a replace of path: path + ".writing". A write killed half-way leaves only it,
+// and the next write of the same file starts it afresh.
+std::filesystem::path TemporaryPathOf(const std::filesystem::path& path);
+
+// True for the name of a temporary file that no running write owns: "<name>.writing", and the earlier
+// forms "<name>.writing-<pid>-<n>", the downloads' "<name>.part-<pid>-<n>" and the credential store's
+// "<name>.tmp_<pid>" of another process.
+bool IsLeftoverTemporary(const std::string& name);
+
+// Removes every left-over temporary file under folder (at start, before anything writes); how many.
+std::size_t RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 
 // Creates the parent folder when missing. Raises std::filesystem::filesystem_error on failure; the temporary
 // file is removed again then and the old file is untouched. Any thread.

@@ -470,6 +470,12 @@ bool CsvMgr::CreateCsvWithFilePath(const std::vector<CsvRecord>& dataArr, const 
         }
         text += "\r\n";
     }
+    // The reader refuses a file that is not UTF-8; such text is refused here, before the old file is touched.
+    if (const std::size_t bad = FindInvalidUtf8(text); bad != std::string::npos) {
+        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+        return WriteFailed(filePath, line == 0 ? std::string("the header is not UTF-8")
+                                               : "row " + std::to_string(line) + " is not UTF-8");
+    }
     try {
         ReplaceFileContent(fs::path(filePath), text);
     } catch (const std::exception& e) {

@@ -39,7 +39,8 @@ public:
     // row's columns, every row's cells in header order, ',' in cells written as "###", CR LF after every
     // line, the file replaced through a temporary file. Nothing is written for an empty list. Rows that could
     // not read back the same (a column missing or extra, a header name with ',' or CR LF or repeated, a cell
-    // with CR LF, with "###" or with '#' before a ',', an empty first cell) make the whole write fail with a
+    // with CR LF, with "###" or with '#' before a ',', an empty first cell, text that is not UTF-8) make the
+    // whole write fail with a
     // logged error and the old file untouched. Returns false on any failure.
     static bool CreateCsvWithFilePath(const std::vector<CsvRecord>& dataArr, const std::string& filePath);
     static bool CreateCsvWithFilePath(const CsvTable& table, const std::string& filePath);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/OrderedMap.h"
+#include "engine/core/JsonLimits.h"
 #include "base/UserInfoModel.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +34,7 @@ void from_json(const Json& j, UserInfoModel& m);
 class JsonHelper {
 public:
     // Deepest nesting accepted when reading (deeper input is an error, never a stack overflow).
-    static constexpr int kMaxDepth = 256;
+    static constexpr int kMaxDepth = engine::JsonLimits::kMaxDepth;
     // Largest file Readjson reads.
     static constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
 

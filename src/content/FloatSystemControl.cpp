@@ -1,5 +1,6 @@
 // The float-system manifest comparison, the records of downloaded assets and the manifest saves.
 #include "content/FloatSystemControl.h"
+#include "engine/core/JsonLimits.h"
 
 #include "content/PackageVersion.h"
 #include "engine/core/Log.h"
@@ -92,12 +93,12 @@ std::vector<FloatJson> FloatSystemControl::CheckFloatSystemJson(const std::strin
         if (!FileExists(localFile)) localFile = LocalPath();
         if (!FileExists(localFile)) return needDownloadArr;
 
-        FloatJson local = FloatJson::parse(ReadWhole(localFile));
+        FloatJson local = engine::ParseJsonOrThrow<FloatJson>(ReadWhole(localFile));
         if (local.is_null()) return needDownloadArr;
         if (!local.is_array()) throw std::runtime_error("the local manifest is not a JSON array");
         local_JsonArr = std::move(local);
 
-        FloatJson server = FloatJson::parse(jsonStr_Server);
+        FloatJson server = engine::ParseJsonOrThrow<FloatJson>(jsonStr_Server);
         if (!server.is_array()) throw std::runtime_error("the server manifest is not a JSON array");
         server_JsonArr = std::move(server);
 
@@ -239,7 +240,7 @@ void FloatSystemControl::SaveJsonWithJobj(const FloatJson& serverJobj) {
 bool FloatSystemControl::WriteServerManifest() {
     FloatJson server;
     try {
-        server = FloatJson::parse(jsonStr_Server_);
+        server = engine::ParseJsonOrThrow<FloatJson>(jsonStr_Server_);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("FloatSystemControl: the server manifest is not JSON, not saved: ") + e.what());
         return false;
@@ -337,7 +338,7 @@ std::vector<std::string> FloatSystemControl::GetAssetsArrWithSystemName(const st
         fs::remove(file, ec);
         return names;
     }
-    const FloatJson manifest = FloatJson::parse(text);
+    const FloatJson manifest = engine::ParseJsonOrThrow<FloatJson>(text);
     if (!manifest.is_array()) throw std::invalid_argument("the manifest " + path + " is not a JSON array");
     for (const FloatJson& system : manifest) {
         if (Text(system, "name") != systemName) continue;

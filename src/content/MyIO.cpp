@@ -20,13 +20,27 @@ namespace fs = std::filesystem;
 namespace bingo {
 namespace {
 
+#ifndef BINGO_MAX_UNPACKED_ENTRY_BYTES
+#define BINGO_MAX_UNPACKED_ENTRY_BYTES (1ull << 30)
+#endif
+constexpr zip_uint64_t kMaxUnpackedEntryBytes = BINGO_MAX_UNPACKED_ENTRY_BYTES;
+
 using ArchivePtr = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 
 struct Entry {
     zip_uint64_t index;
     std::string name;  // "/" form
     bool folder;
+    zip_uint64_t size;  // unpacked size the archive declares
 };
+
+// A name in its one normal form: "/" separators, no "." parts, no repeated "/".
+std::string NormalName(const std::string& name) {
+    std::string out = fs::path(name).lexically_normal().generic_string();
+    while (out.rfind("./", 0) == 0) out.erase(0, 2);
+    if (out == ".") out.clear();
+    return out;
+}
 
 bool Fail(std::string* error, std::string text) {
     engine::Log::Error(text);
@@ -61,9 +75,15 @@ bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& path, std::string
     if (zf == nullptr) return Fail(error, "zip: cannot read entry " + entry.name + ": " + zip_strerror(za));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> open(zf, &zip_fclose);
     try {
+        // The data may not stop where the archive says it does: never write more than it declared.
+        zip_uint64_t left = entry.size;
         ReplaceFileContent(path, [&](char* buffer, std::size_t capacity) -> std::size_t {
             const zip_int64_t n = zip_fread(zf, buffer, capacity);
             if (n < 0) throw std::runtime_error("cannot read entry " + entry.name + ": " + zip_file_strerror(zf));
+            if (static_cast<zip_uint64_t>(n) > left) {
+                throw std::runtime_error("entry " + entry.name + " holds more than its declared size");
+            }
+            left -= static_cast<zip_uint64_t>(n);
             return static_cast<std::size_t>(n);
         });
     } catch (const fs::filesystem_error& e) {
@@ -211,13 +231,33 @@ bool MyIO::Zip::Decompression(const std::string& source, const std::string& targ
         if (const std::string why = engine::SafePath::Check(check); !why.empty()) {
             return Fail(error, "zip: refused entry " + name + " in " + source + ": " + why);
         }
-        entries.push_back({index, folder ? check : name, folder});
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            return Fail(error, "zip: no size for entry " + name + " in " + source);
+        }
+        if (!folder && st.size > kMaxUnpackedEntryBytes) {
+            return Fail(error, "zip: refused entry " + name + " in " + source + ": it unpacks to " +
+                                   std::to_string(st.size) + " bytes, more than " +
+                                   std::to_string(kMaxUnpackedEntryBytes));
+        }
+        entries.push_back({index, folder ? check : name, folder, st.size});
     }
 
     std::error_code ec;
     fs::create_directories(target, ec);
     const fs::path root = fs::weakly_canonical(fs::path(target), ec);
     if (ec || !fs::is_directory(root)) return Fail(error, "zip: cannot create the folder " + target);
+    const fs::space_info space = fs::space(root, ec);
+    for (const auto& entry : entries) {
+        if (!ec && entry.size > space.available) {
+            return Fail(error, "zip: refused entry " + entry.name + " in " + source + ": it unpacks to " +
+                                   std::to_string(entry.size) + " bytes and the disk has " +
+                                   std::to_string(space.available) + " free");
+        }
+    }
+    std::vector<std::string> keep;
+    for (const auto& name : NotCoverFilesArr) keep.push_back(NormalName(name));
 
     for (const auto& entry : entries) {
         engine::Log::Info("312行 zipname:" + entry.name);
@@ -234,7 +274,7 @@ bool MyIO::Zip::Decompression(const std::string& source, const std::string& targ
         if (!StaysUnder(root, folder)) return Fail(error, "zip: entry " + entry.name + " leads outside " + target);
         if (entry.folder) continue;
         if (fs::is_directory(path, ec)) return Fail(error, "zip: a folder is in the way of " + path.string());
-        if (std::find(NotCoverFilesArr.begin(), NotCoverFilesArr.end(), entry.name) != NotCoverFilesArr.end() &&
+        if (std::find(keep.begin(), keep.end(), NormalName(entry.name)) != keep.end() &&
             fs::is_regular_file(path, ec)) {
             continue;
         }

@@ -16,7 +16,10 @@ public:
         // existing file whose name is in NotCoverFilesArr is left unchanged; any other existing file is
         // replaced through ReplaceFileContent (temporary file, flush and fsync, rename). Before anything is
         // written, every converted name is checked: an absolute name, a ".." part, a NUL or a symbolic-link
-        // entry fails the whole unpack with a log line and writes nothing. An unreadable or corrupt archive, or a failed write, returns false with the reason in
+        // entry fails the whole unpack with a log line and writes nothing; so does an entry that unpacks
+        // to more than the build's limit (BINGO_MAX_UNPACKED_ENTRY_BYTES) or the disk's free space.
+        // Protected names match in their normal form ("./a//b" is "a/b"). An unreadable or corrupt
+        // archive, or a failed write, returns false with the reason in
         // *error (entries already written stay). An archive without entries succeeds. Any thread.
         static bool Decompression(const std::string& source, const std::string& target,
                                   const std::vector<std::string>& NotCoverFilesArr, std::string* error = nullptr);

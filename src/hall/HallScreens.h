@@ -57,6 +57,9 @@ struct HallScreens {
     // operation.
     static bool RunOn(engine::GameObject* go, std::string_view typeName, std::string_view operation);
 
+    // Points every entry at the tutorial widgets, the welcome gift and the award popup of this folder.
+    static void InstallEntries();
+
     static void ResetStatics();
 };
 ENGINE_RESET_HOOK(HallScreens);

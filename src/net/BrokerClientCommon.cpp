@@ -1,5 +1,6 @@
 // The broker clients' shared pieces: requests, the connection attempt, local messages and message files.
 #include "net/BrokerClientCommon.h"
+#include "engine/core/JsonLimits.h"
 
 #include "base/FileReplace.h"
 #include "engine/core/Log.h"
@@ -320,12 +321,10 @@ std::string EncodeJsonUtf16(const std::vector<std::string>& list) {
 }
 
 std::vector<std::string> DecodeJsonUtf16(const std::string& bytes) {
-    nlohmann::json array;
-    try {
-        array = nlohmann::json::parse(FromUtf16le(bytes));
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("LoadLocalMsg_Json: ") + e.what());
-    }
+    std::string why;
+    const auto parsed = engine::ParseJson(FromUtf16le(bytes), &why);
+    if (!parsed) throw std::runtime_error("LoadLocalMsg_Json: " + why);
+    const nlohmann::json& array = *parsed;
     if (!array.is_array()) throw std::runtime_error("LoadLocalMsg_Json: the file holds no JSON array");
     std::vector<std::string> list;
     for (const auto& v : array) {

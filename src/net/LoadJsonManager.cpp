@@ -1,5 +1,6 @@
 // The notice fetch: one routine per call, parse into a NoticeModel, cache by URL.
 #include "net/LoadJsonManager.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/ComponentTypes.h"
 #include "engine/core/Log.h"
@@ -26,11 +27,13 @@ std::string TextOf(const nlohmann::json& doc, const char* key) {
 }  // namespace
 
 std::optional<NoticeModel> NoticeModel::Parse(const std::string& text, std::string* error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = doc.is_discarded() ? "not JSON" : "not a JSON object";
+    std::string why;
+    const auto parsed = engine::ParseJson(text, &why);
+    if (!parsed || !parsed->is_object()) {
+        if (error) *error = parsed ? "not a JSON object" : why;
         return std::nullopt;
     }
+    const nlohmann::json& doc = *parsed;
     NoticeModel m;
     m.isOpen = TextOf(doc, "isOpen");
     m.msg = TextOf(doc, "msg");

@@ -176,13 +176,16 @@ std::optional<engine::Secret> NetLobby::StoredAccount() {
     if (account && !account->empty()) return account;
     // An account kept in the plain settings by an earlier version moves into the secure store.
     if (engine::Prefs::HasKey(kAccountKey)) {
+        // The plain copy goes only once the secure store holds the account.
         const std::string plain = engine::Prefs::GetString(kAccountKey);
-        engine::Prefs::DeleteKey(kAccountKey);
-        if (!plain.empty()) {
-            engine::Secret moved(plain);
-            engine::SecureStore::Set(kAccountKey, moved);
-            return moved;
+        if (plain.empty()) {
+            engine::Prefs::DeleteKey(kAccountKey);
+            return std::nullopt;
         }
+        engine::Secret moved(plain);
+        if (engine::SecureStore::Set(kAccountKey, moved)) engine::Prefs::DeleteKey(kAccountKey);
+        else engine::Log::Error("NetLobby: the stored account could not be moved into the secure store; kept where it is");
+        return moved;
     }
     return std::nullopt;
 }

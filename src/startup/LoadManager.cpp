@@ -119,7 +119,8 @@ void LoadManager::Start() {
         std::error_code ec;
         const bool hasStored =
             std::filesystem::is_regular_file(GameManager::GetPersistentDataPathWithOutFile("version.txt"), ec);
-        if (!hasStored || engine::Prefs::GetString("init") != "true" || GameUpdate::LocalVersionCompare()) {
+        if (!hasStored || engine::Prefs::GetString("init") != "true" ||
+            UnpackPending(engine::Application::persistentDataPath()) || GameUpdate::LocalVersionCompare()) {
             std::string text = csvquorvale_language_base::GetTextWithTextId(54014);
             if (text.empty()) text = "File is being decompressed, please wait(no data usage).";
             self->SetStatus(text);

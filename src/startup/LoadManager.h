@@ -82,6 +82,10 @@ public:
     engine::Routine LoadZip();
     // Writes a zip's bytes as the file zipPath, unpacks it into targetFolder (never over an existing entry
     // named in protectedEntries) and deletes the zip. False (logged, error text kept) on failure. Any thread.
+    // The mark kUnpackPendingMark stands in targetFolder from before the first entry is written until the
+    // last one is in place: while it stands, the folder may mix two versions and the unpack is redone.
+    static constexpr const char* kUnpackPendingMark = "unpack.pending";
+    static bool UnpackPending(const std::string& targetFolder);
     static bool LoadStringAssets(const std::string& bytes, const std::vector<std::string>& protectedEntries,
                                  const std::string& zipPath, const std::string& targetFolder,
                                  std::string* error = nullptr);

@@ -19,12 +19,19 @@
 
 namespace bingo {
 
+bool LoadManager::UnpackPending(const std::string& targetFolder) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(targetFolder) / kUnpackPendingMark, ec);
+}
+
 bool LoadManager::LoadStringAssets(const std::string& bytes, const std::vector<std::string>& protectedEntries,
                                    const std::string& zipPath, const std::string& targetFolder, std::string* error) {
+    const std::filesystem::path mark = std::filesystem::path(targetFolder) / kUnpackPendingMark;
     try {
         std::error_code ec;
         std::filesystem::remove(zipPath, ec);
         ReplaceFileContent(zipPath, bytes);
+        ReplaceFileContent(mark, std::string_view("unpacking\n"));
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         engine::Log::Error(std::string("LoadStringAssets: can't write ") + zipPath + ": " + e.what());
@@ -37,8 +44,16 @@ bool LoadManager::LoadStringAssets(const std::string& bytes, const std::vector<s
     if (!ok) {
         if (error) *error = why;
         engine::Log::Error("LoadStringAssets: " + zipPath + " unpack failed: " + why);
+        return false;
     }
-    return ok;
+    // Every entry is in place: the mark goes last.
+    std::filesystem::remove(mark, ec);
+    if (ec) {
+        if (error) *error = "can't remove " + mark.string() + ": " + ec.message();
+        engine::Log::Error("LoadStringAssets: can't remove " + mark.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
 }
 
 engine::Routine LoadManager::LoadZip() {

@@ -274,6 +274,8 @@ TEST_F(CsvWriter, RowsThatWouldNotReadBackAreRefusedAndTheOldFileKept) {
         {"missing column", {{{"Id", "1"}, {"B", "x"}}, {{"Id", "2"}}}},
         {"other column", {{{"Id", "1"}, {"B", "x"}}, {{"Id", "2"}, {"C", "y"}}}},
         {"no columns", {{}}},
+        {"cell not UTF-8", {{{"Id", "1"}, {"B", "ok"}}, {{"Id", "2"}, {"B", "caf\xE9"}}}},
+        {"name not UTF-8", {{{"Id", "1"}, {"\xFF", "x"}}}},
     };
     for (const auto& c : cases) {
         testsupport::LogCapture log(true);

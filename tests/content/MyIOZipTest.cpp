@@ -113,6 +113,56 @@ TEST_F(MyIOZipTest, BackslashNamesFromAnotherSystemAreWrittenUnderTheirSlashForm
     EXPECT_EQ(log.Count(engine::LogType::Error), 0u);
 }
 
+TEST_F(MyIOZipTest, AProtectedFileIsKeptWhateverFormItsEntryNameTakes) {
+    for (const char* name : {"./config/AllVersion.csv", "config//AllVersion.csv", "config/./AllVersion.csv",
+                             "./config\\AllVersion.csv"}) {
+        MakeZip(zip(), {{name, "from archive"}, {"top.txt", "top"}});
+        dir.Write("out/config/AllVersion.csv", "downloaded list");
+        std::string error;
+        ASSERT_TRUE(MyIO::Zip::Decompression(zip(), out().string(), {"config/AllVersion.csv"}, &error)) << error;
+        EXPECT_EQ(ReadFile(out() / "config/AllVersion.csv"), "downloaded list") << name;
+        EXPECT_EQ(ReadFile(out() / "top.txt"), "top") << name;
+    }
+}
+
+// Sets the unpacked size that the local and the central header of the archive's only entry declare.
+void DeclareSize(const std::string& path, std::uint32_t size) {
+    std::string bytes = ReadFile(path);
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    const auto local = bytes.find(std::string("PK\x03\x04", 4));
+    const auto central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    put(local + 22);
+    put(central + 24);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(MyIOZipTest, AnEntryThatUnpacksPastTheLimitOrItsDeclaredSizeIsRefusedAndTheOldFileStays) {
+    // Declares 4 GiB: refused before anything is written.
+    MakeZip(zip(), {{"big.bin", std::string(5000, 'x')}});
+    DeclareSize(zip(), 0xFFFFFF00u);
+    dir.Write("out/big.bin", "old");
+    {
+        testsupport::LogCapture log(true);
+        std::string error;
+        EXPECT_FALSE(MyIO::Zip::Decompression(zip(), out().string(), {}, &error));
+        EXPECT_NE(error.find("refused entry big.bin"), std::string::npos) << error;
+        EXPECT_NE(error.find("more than"), std::string::npos) << error;
+        EXPECT_TRUE(log.Contains("refused entry big.bin", engine::LogType::Error));
+    }
+    EXPECT_EQ(ReadFile(out() / "big.bin"), "old");
+    // Declares fewer bytes than its data holds: the write stops, the old file stays.
+    MakeZip(zip(), {{"big.bin", std::string(5000, 'x')}});
+    DeclareSize(zip(), 100);
+    testsupport::LogCapture log(true);
+    EXPECT_FALSE(MyIO::Zip::Decompression(zip(), out().string(), {}));
+    EXPECT_EQ(ReadFile(out() / "big.bin"), "old");
+    EXPECT_EQ(FilesUnder(out()), (std::vector<std::string>{"big.bin"})) << "no temporary file is left";
+}
+
 TEST_F(MyIOZipTest, ADamagedEntryOverAnExistingFileKeepsTheOldFileWhole) {
     // Data that does not compress, so that the flipped bytes lie well inside it.
     std::string data(20000, '\0');

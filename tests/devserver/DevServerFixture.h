@@ -58,8 +58,11 @@ protected:
         o.shippedVersion = shippedVersion;
         o.broker = broker_;
         server_ = std::make_unique<devserver::DevServer>(o);
-        std::filesystem::copy(server_->shippedDir(), shippedDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
+            std::filesystem::copy(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
+                                  std::filesystem::copy_options::overwrite_existing |
+                                      std::filesystem::copy_options::recursive);
+        }
     }
     ~DevServerFixture() override {
         StopClient();

@@ -146,11 +146,14 @@ TEST_F(HallRoadTest, TheIconsOpenTheirPopupsAfterTheActivityPackageAndTheGiftTap
 
 TEST_F(HallRoadTest, TheHallServerAnswersTheUserInfoAndPushesAchievementsAndTheDailyNotice) {
     ASSERT_NO_FATAL_FAILURE(SignInToHall());
+    // The client may ask for its user info by itself too: the reply to this request is the next one.
+    const std::size_t before = Count("hall", "send", 129);
     bingo::NetLobby::Instance->GetUserInfo();
-    ASSERT_TRUE(RunUntil([&] { return Count("hall", "send", 129) == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Count("hall", "send", 129) > before; }));
     const auto info = Messages("hall", "send", 129);
-    EXPECT_EQ(info[0]["level"], 3);
-    EXPECT_EQ(info[0]["tickets"], 500);
+    EXPECT_EQ(info.back()["level"], 3);
+    EXPECT_EQ(info.back()["tickets"], 500);
+    ASSERT_TRUE(RunUntil([] { return bingo::Player::ticket == 500 && bingo::Player::level == 3; }));
 
     bingo::Player::achievementArr.clear();
     auto* mid = bingo::MidCanvasControl::Instance.get();

@@ -10,6 +10,7 @@
 #include "engine/platform/SecureStore.h"
 #include "support/LogCapture.h"
 
+#include <filesystem>
 #include <fstream>
 
 using namespace lobbytest;
@@ -116,6 +117,21 @@ TEST_F(NetLobbyLoginTest, AnAccountInThePlainSettingsMovesToTheSecureStoreAndIsS
     EXPECT_EQ(engine::SecureStore::Get(NetLobby::kAccountKey)->reveal(), "older-guest-account-77");
     NetLobby::DeleteStoredAccount();
     EXPECT_FALSE(NetLobby::StoredAccount());
+}
+
+TEST_F(NetLobbyLoginTest, AnAccountThatCannotMoveIntoTheSecureStoreStaysInThePlainSettings) {
+    engine::Prefs::SetString(NetLobby::kAccountKey, "older-guest-account-78");
+    // The secure store can't be written: a folder where its file should be.
+    std::filesystem::create_directories(engine::SecureStore::FilePath() + "/inside");
+    engine::SecureStore::ResetStatics();
+    ASSERT_TRUE(NetLobby::StoredAccount());
+    EXPECT_EQ(NetLobby::StoredAccount()->reveal(), "older-guest-account-78");
+    EXPECT_EQ(engine::Prefs::GetString(NetLobby::kAccountKey), "older-guest-account-78") << "not lost";
+    std::filesystem::remove_all(engine::SecureStore::FilePath());
+    engine::SecureStore::ResetStatics();
+    EXPECT_EQ(NetLobby::StoredAccount()->reveal(), "older-guest-account-78");
+    EXPECT_FALSE(engine::Prefs::HasKey(NetLobby::kAccountKey)) << "moved once the secure store holds it";
+    EXPECT_EQ(engine::SecureStore::Get(NetLobby::kAccountKey)->reveal(), "older-guest-account-78");
 }
 
 struct ReloginCase {

@@ -3,7 +3,15 @@
 #include "support/startup/LoadManagerFixture.h"
 
 #include "services/sdk/SdkRecorder.h"
+#include "engine/platform/Application.h"
 #include "startup/Helper.h"
+#include "startup/AppHooks.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
 
 using namespace apptest;
 using bingo::GameManager;
@@ -65,6 +73,29 @@ TEST_F(LoadManagerTest, ShippedNewerUnpacksButKeepsTheStoredContentList) {
     ASSERT_TRUE(StepUntil([&] { return lm_->IsDecompressionAssetsZip && Read(P("version.txt")) == "2.1.0\r\n"; }));
     EXPECT_EQ(Read(P("a.txt")), "shipped");
     EXPECT_EQ(Read(P("config/AllVersion.csv")), ContentList({"a.txt,,1.0.0,0,"}));
+}
+
+TEST_F(LoadManagerTest, AnUnpackCutOffHalfWayIsRedoneAtTheNextStart) {
+    // The earlier run wrote version.txt and one file of 2.1.0, then died before the rest.
+    Ship("2.1.0", {{"a.txt", "a 2.1.0"}, {"b.txt", "b 2.1.0"}});
+    Store("2.1.0", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}, {"a.txt", "a 2.0.9"},
+                    {"b.txt", "b 2.1.0"}, {LoadManager::kUnpackPendingMark, "unpacking\n"}});
+    Serve("2.1.0", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}});
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return lm_->IsDecompressionAssetsZip && !std::filesystem::exists(P("unpack.pending")); }))
+        << status();
+    EXPECT_EQ(Read(P("a.txt")), "a 2.1.0");
+    EXPECT_EQ(Read(P("b.txt")), "b 2.1.0");
+}
+
+TEST_F(LoadManagerTest, AFailedUnpackLeavesItsMarkSoTheNextStartUnpacksAgain) {
+    Write(shippedDir() + "/version.txt", "2.1.0");
+    Write(shippedDir() + "/assets.zip", "PK this is no archive");
+    Store("2.0.9", {{"a.txt", "a"}});
+    StartLoadScene();
+    ASSERT_TRUE(StepUntil([&] { return status().find(LoadManager::kShippedUnpackFailed) != std::string::npos; }))
+        << status();
+    EXPECT_TRUE(LoadManager::UnpackPending(engine::Application::persistentDataPath()));
 }
 
 TEST_F(LoadManagerTest, UnchangedServerDownloadsNothingAndHandsOver) {
@@ -192,9 +223,24 @@ TEST_F(LoadManagerTest, MajorVersionBumpStopsAtTheStorePrompt) {
     Ship("2.5.1", {});
     Store("2.5.1", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}, {"a.txt", "a1"}});
     Serve("3.0.0", {{"config/AllVersion.csv", ContentList({"a.txt,,2.0.0,0,"})}, {"a.txt", "a3"}});
+    // The prompt comes from the built-in resources that ship with the client, under the mid canvas.
+    engine::Resources::SetRoot(std::string(BINGO_SOURCE_DIR) + "/shipped/Resources");
+    engine::GameObject* mid = engine::GameObject::Create("MidCanvas");
+    engine::DontDestroyOnLoad(mid);
+    bingo::AppHooks::MidCanvas = [mid] { return mid; };
     StartLoadScene();
     ASSERT_TRUE(StepUntil([&] { return lm_->isBigUpdate; }));
+    engine::Transform* prompt = mid->transform()->Find("BigUpdateModel(Clone)");
+    ASSERT_NE(prompt, nullptr);
+    engine::Transform* bg = prompt->Find("BgImage");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_GT(std::abs(bg->localScale().x - 1.0f), 0.01f);  // still opening
+    engine::Transform* message = bg->Find("MessageText");
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->gameObject()->GetComponent<engine::Text>(), nullptr);
+    EXPECT_NE(message->gameObject()->GetComponent<engine::Text>()->text().find("update"), std::string::npos);
     StepSeconds(30);
+    EXPECT_NEAR(bg->localScale().x, 1.0f, 1e-3);
     EXPECT_TRUE(lm_->loadQuene.empty());
     EXPECT_FALSE(lm_->hasBeganDownLoad);
     EXPECT_EQ(server_.fileRequests(), 2);  // no retry, no list, no file

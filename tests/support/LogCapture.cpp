@@ -43,6 +43,13 @@ std::size_t LogCapture::Count(engine::LogType type) const {
     return n;
 }
 
+std::size_t LogCapture::CountContaining(const std::string& text, engine::LogType type) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& l : lines_) n += l.type == type && l.message.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 std::string LogCapture::All() const {
     std::lock_guard lock(mutex_);
     std::string all;

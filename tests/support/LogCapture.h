@@ -27,6 +27,8 @@ public:
     bool Contains(const std::string& text) const;
     bool Contains(const std::string& text, engine::LogType type) const;
     std::size_t Count(engine::LogType type) const;
+    // How many lines of the type contain the text.
+    std::size_t CountContaining(const std::string& text, engine::LogType type) const;
     // Every captured line joined, for "never appears" checks.
     std::string All() const;
     void Clear();

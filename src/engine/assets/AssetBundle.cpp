@@ -1,6 +1,7 @@
 // Asset bundles on libzip: opening and checking the archive and its "bundle.json", lazy asset decoding,
 // and the set of loaded bundle names.
 #include "engine/assets/AssetBundle.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Engine.h"
@@ -142,7 +143,10 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<Impl> impl, const
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxDescriptionBytes) return fail("bundle.json is too large");
     auto text = impl->Read("bundle.json");
     if (!text) return fail("bundle.json cannot be read");
-    const auto doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    const auto parsed = ParseJson(*text, &why);
+    if (!parsed) return fail("bundle.json: " + why);
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) return fail("bundle.json is not a JSON object");
     auto nameIt = doc.find("name");
     if (nameIt == doc.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {

@@ -1,6 +1,7 @@
 // The asset type registry and the built-in loaders (textures, sprites, text assets, view templates,
 // manifests).
 #include "engine/assets/AssetTypes.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/ViewTemplate.h"
@@ -90,7 +91,13 @@ AssetPtr LoadManifest(const AssetLoadContext& ctx) {
     } else {
         auto bytes = ctx.ReadEntryFile();
         if (!bytes) return nullptr;
-        doc = nlohmann::json::parse(*bytes, nullptr, false);
+        std::string why;
+        auto parsed = ParseJson(*bytes, &why);
+        if (!parsed) {
+            Log::Error("AssetBundleManifest " + ctx.name + ": " + why);
+            return nullptr;
+        }
+        doc = std::move(*parsed);
     }
     const auto bundles = doc.is_object() ? doc.find("bundles") : doc.end();
     if (!doc.is_object() || bundles == doc.end() || !bundles->is_array()) {

@@ -1,5 +1,6 @@
 // Bundle packing on libzip.
 #include "engine/assets/BundlePacker.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/platform/SafePath.h"
@@ -152,7 +153,7 @@ bool PackManifestBundle(const std::string& outFile, const std::string& name,
         const zip_int64_t n = zf ? zip_fread(zf, text.data(), st.size) : -1;
         if (zf) zip_fclose(zf);
         if (n != static_cast<zip_int64_t>(st.size)) return Fail(error, "cannot read bundle.json of " + file);
-        const auto doc = nlohmann::json::parse(text, nullptr, false);
+        const auto doc = ParseJson(text).value_or(nlohmann::json());
         if (!doc.is_object() || !doc.contains("name")) return Fail(error, "bad bundle.json in " + file);
         bundles.push_back({{"name", doc["name"]},
                            {"dependencies", doc.value("dependencies", nlohmann::json::array())}});

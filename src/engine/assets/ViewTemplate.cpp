@@ -1,6 +1,7 @@
 // Building view templates, the component-type registry with the engine core's own type (Transform), and
 // the template asset loader (registered by AssetTypes, which keeps this file linked).
 #include "engine/assets/ViewTemplate.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/assets/ComponentTypes.h"
@@ -22,6 +23,27 @@ std::map<std::string, ComponentTypes::Type>& Registry() {
 // Keys of a component entry that are not fields.
 bool IsReserved(const std::string& key) { return key == "type"; }
 
+// A structural member of a node (name, type, active): fallback when missing; a member of another JSON type
+// is skipped with one logged error.
+std::string TextMember(const nlohmann::json& node, const char* key, const std::string& fallback,
+                       const TemplateContext& ctx, const std::string& path) {
+    auto it = node.find(key);
+    if (it == node.end()) return fallback;
+    if (it->is_string()) return it->get<std::string>();
+    Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": " + key + " is not text: " + JsonForLog(*it));
+    return fallback;
+}
+
+bool FlagMember(const nlohmann::json& node, const char* key, bool fallback, const TemplateContext& ctx,
+                const std::string& path) {
+    auto it = node.find(key);
+    if (it == node.end()) return fallback;
+    if (it->is_boolean()) return it->get<bool>();
+    Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": " + key + " is not a boolean: " +
+               JsonForLog(*it));
+    return fallback;
+}
+
 // Sets the entry's fields in the type's declaration order (a slider's range before its value), then
 // reports the keys that name no field.
 void ApplyFields(const ComponentTypes::Type& type, Component& c, const nlohmann::json& entry,
@@ -31,7 +53,7 @@ void ApplyFields(const ComponentTypes::Type& type, Component& c, const nlohmann:
         if (value == entry.end()) continue;
         if (!type.fields.at(key)(c, *value, ctx)) {
             Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": bad value for " + type.name + "." + key +
-                       ": " + value->dump());
+                       ": " + JsonForLog(*value));
         }
     }
     for (const auto& [key, value] : entry.items()) {
@@ -55,7 +77,7 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
     if (auto t = node.find("tag"); t != node.end() && t->is_string()) go.SetTag(t->get<std::string>());
     if (auto l = node.find("layer"); l != node.end() && l->is_number_integer()) go.SetLayer(l->get<int>());
     if (auto t = node.find("transform"); t != node.end() && t->is_object()) {
-        const std::string typeName = t->value("type", std::string("Transform"));
+        const std::string typeName = TextMember(*t, "type", "Transform", ctx, path);
         const auto* type = ComponentTypes::Find(typeName);
         if (type == nullptr || !type->isTransform) {
             Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": unknown transform type " + typeName);
@@ -66,7 +88,7 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
     }
     if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
         for (const auto& entry : *comps) {
-            const std::string typeName = entry.is_object() ? entry.value("type", std::string()) : std::string();
+            const std::string typeName = entry.is_object() ? TextMember(entry, "type", "", ctx, path) : std::string();
             const auto* type = ComponentTypes::Find(typeName);
             if (type == nullptr || type->isTransform) {
                 Log::Error("ViewTemplate " + ctx.templateName + ": " + path + ": unknown component type '" +
@@ -83,10 +105,10 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
         }
         for (const auto& child : *children) {
             if (!child.is_object()) continue;
-            const std::string name = child.value("name", std::string("GameObject"));
+            const std::string name = TextMember(child, "name", "GameObject", ctx, path + "/?");
             GameObject* c = GameObject::Create(name, go.transform());
             // Children under the still inactive root stay asleep until the root wakes.
-            if (!child.value("active", true)) c->SetActive(false);
+            if (!FlagMember(child, "active", true, ctx, path + "/" + name)) c->SetActive(false);
             Build(child, *c, ctx, path + "/" + name, depth + 1, pending);
         }
     }
@@ -97,7 +119,13 @@ void Build(const nlohmann::json& node, GameObject& go, const TemplateContext& ct
 AssetPtr LoadViewTemplateAsset(const AssetLoadContext& ctx) {
     auto bytes = ctx.ReadEntryFile();
     if (!bytes) return nullptr;
-    auto doc = nlohmann::json::parse(*bytes, nullptr, false);
+    std::string why;
+    auto parsed = ParseJson(*bytes, &why);
+    if (!parsed) {
+        Log::Error("ViewTemplate " + ctx.name + ": " + why);
+        return nullptr;
+    }
+    auto doc = std::move(*parsed);
     if (!doc.is_object()) {
         Log::Error("ViewTemplate " + ctx.name + ": not a JSON object");
         return nullptr;
@@ -171,17 +199,18 @@ GameObject* ViewTemplate::Instantiate(Transform* parent) const {
         Log::Error("ViewTemplate " + name() + " is unloaded");
         return nullptr;
     }
-    const std::string rootName = doc_.value("name", name()) + "(Clone)";
+    TemplateContext ctx{name(), loadAsset_, nullptr};
+    const std::string rootName = TextMember(doc_, "name", name(), ctx, name()) + "(Clone)";
     GameObject* root = GameObject::Create(rootName, parent);
     root->SetActive(false);
-    TemplateContext ctx{name(), loadAsset_, root};
+    ctx.root = root;
     std::vector<PendingFields> pending;
     Build(doc_, *root, ctx, rootName, 0, pending);
     // Second pass: fields in tree order; a transform before the components of its object.
     for (const PendingFields& p : pending) {
         if (Component* c = p.component.get()) ApplyFields(*p.type, *c, *p.entry, ctx, p.path);
     }
-    if (doc_.value("active", true)) root->SetActive(true);
+    if (FlagMember(doc_, "active", true, ctx, rootName)) root->SetActive(true);
     return root;
 }
 

@@ -59,7 +59,8 @@ void SwitchTo(const std::string& name) {
     }
     const Scene scene{name};
     auto listeners = s.listeners;
-    for (auto& [id, listener] : listeners) {
+    for (auto& entry : listeners) {
+        auto& listener = entry.second;
         RunLogged("a sceneLoaded listener of scene '" + name + "'", [&] { listener(scene, LoadSceneMode::Single); });
     }
 }

@@ -21,6 +21,22 @@ bool IsPng(const std::uint8_t* d, std::size_t n) {
 
 bool IsJpeg(const std::uint8_t* d, std::size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
 
+// Deflate packs at most about 1032 bytes into one; a PNG whose filtered rows could not come out of its
+// data at that rate declares a size it cannot hold, and is refused before any pixel memory is taken.
+bool PngDataCanHold(const std::uint8_t* d, std::size_t n, std::uint64_t w, std::uint64_t h) {
+    if (n < 29) return false;
+    const std::uint64_t depth = d[24];
+    std::uint64_t channels = 1;
+    switch (d[25]) {
+        case 2: channels = 3; break;
+        case 4: channels = 2; break;
+        case 6: channels = 4; break;
+        default: channels = 1;  // grey, palette
+    }
+    const std::uint64_t rowBytes = 1 + (w * channels * std::max<std::uint64_t>(depth, 1) + 7) / 8;
+    return h * rowBytes <= static_cast<std::uint64_t>(n) * 1100;
+}
+
 bool SizeAccepted(std::uint64_t w, std::uint64_t h) {
     return w > 0 && h > 0 && w <= Texture2D::kMaxDimension && h <= Texture2D::kMaxDimension &&
            w * h <= Texture2D::kMaxPixels;
@@ -118,6 +134,12 @@ bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size) {
         if (!SizeAccepted(w, h)) {
             png_image_free(&image);
             Log::Error("Texture2D.LoadImage: PNG size " + std::to_string(w) + "x" + std::to_string(h) + " refused");
+            return false;
+        }
+        if (!PngDataCanHold(data, size, w, h)) {
+            png_image_free(&image);
+            Log::Error("Texture2D.LoadImage: PNG size " + std::to_string(w) + "x" + std::to_string(h) +
+                       " refused: " + std::to_string(size) + " bytes can't hold it");
             return false;
         }
         image.format = PNG_FORMAT_RGBA;

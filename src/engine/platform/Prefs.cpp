@@ -40,10 +40,14 @@ void CloseDb() {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-// Opens the file and reads every row; false when the file is not a usable store.
-bool TryOpen(const std::string& path, sqlite3*& db, std::map<std::string, Value>& values, std::string& why) {
+// Opens the file and reads every row; false when the file is not a usable store, with the SQLite result
+// code of the failure in code (SQLITE_CORRUPT also for a failed integrity check).
+bool TryOpen(const std::string& path, sqlite3*& db, std::map<std::string, Value>& values, std::string& why, int& code) {
     db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    code = SQLITE_OK;
+    if (const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK) {
+        code = rc & 0xFF;
         why = db ? sqlite3_errmsg(db) : "out of memory";
         if (db) sqlite3_close(db);
         db = nullptr;
@@ -56,6 +60,7 @@ bool TryOpen(const std::string& path, sqlite3*& db, std::map<std::string, Value>
     if (ok) {
         const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
         ok = verdict && std::string(verdict) == "ok";
+        if (!ok) code = SQLITE_CORRUPT;
     }
     sqlite3_finalize(check);
     ok = ok && Exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
@@ -79,7 +84,11 @@ bool TryOpen(const std::string& path, sqlite3*& db, std::map<std::string, Value>
             }
         }
     }
-    if (!ok) why = sqlite3_errmsg(db);
+    if (!ok) {
+        why = sqlite3_errmsg(db);
+        if (code == SQLITE_OK) code = sqlite3_errcode(db) & 0xFF;
+        if (code == SQLITE_OK) code = SQLITE_ERROR;
+    }
     sqlite3_finalize(rows);
     if (!ok) {
         sqlite3_close(db);
@@ -101,7 +110,22 @@ bool Ensure() {
     std::filesystem::create_directories(folder, ec);
     const std::string path = folder + "/" + kFileName;
     std::string why;
-    if (TryOpen(path, s.db, s.values, why)) return true;
+    int code = SQLITE_OK;
+    if (TryOpen(path, s.db, s.values, why, code)) return true;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        // Another process holds the file past the busy time-out: wait once more, then keep the file as it is.
+        if (TryOpen(path, s.db, s.values, why, code)) return true;
+    }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        Log::Warning("Prefs: the settings store \"" + path + "\" is locked by another process (" + why +
+                     "); the file is left as it is and settings are kept in memory only");
+        return false;
+    }
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+        Log::Error("Prefs: the settings store \"" + path + "\" can't be opened (" + why +
+                   "); the file is left as it is and settings are kept in memory only");
+        return false;
+    }
     Log::Error("Prefs: the settings store \"" + path + "\" can't be read (" + why + "); it is moved aside and the "
                "settings start empty");
     const std::string aside = path + ".corrupt-" + std::to_string(WallClock::UtcNow().Ticks);
@@ -111,7 +135,7 @@ bool Ensure() {
         return false;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
-    if (!TryOpen(path, s.db, s.values, why)) {
+    if (!TryOpen(path, s.db, s.values, why, code)) {
         Log::Error("Prefs: can't create \"" + path + "\" (" + why + "); settings are kept in memory only");
         return false;
     }

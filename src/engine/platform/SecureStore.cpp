@@ -58,16 +58,56 @@ void WipeAll(std::map<std::string, std::string>& values) {
     values.clear();
 }
 
-bool ReadFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+enum class ReadResult { Missing, Ok, Failed };
+
+// A read error (EIO, a folder in the file's place) is Failed, never an exception.
+ReadResult ReadFile(const std::string& path, Bytes& out) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return ReadResult::Missing;
+    if (ec || status.type() != std::filesystem::file_type::regular) return ReadResult::Failed;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return ReadResult::Failed;
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in.bad() ? ReadResult::Failed : ReadResult::Ok;
+    } catch (const std::exception&) {
+        Wipe(out);
+        return ReadResult::Failed;
+    }
+}
+
+// Whether the text can go into the store's JSON, which takes well-formed UTF-8 only (no overlong forms,
+// no surrogates). Checked in place, so no copy of a credential is made.
+bool Storable(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t len = 1;
+        std::uint32_t cp = c;
+        if (c >= 0x80) {
+            if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+            else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+            else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+            else return false;
+            if (i + len > n) return false;
+            for (std::size_t k = 1; k < len; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80) return false;
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+            static constexpr std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+            if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        }
+        i += len;
+    }
+    return true;
 }
 
 // Writes bytes to path through a temporary file created with mode 0600, then renames it into place.
 bool WritePrivate(const std::string& path, const Bytes& bytes) {
-    const std::string temp = path + ".tmp_" + std::to_string(::getpid());
+    // One fixed temporary name: a write cut off leaves at most this file, which the next write replaces.
+    const std::string temp = path + ".writing";
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -97,9 +137,11 @@ void MoveAside(const std::string& path) {
 // The store's key, made on first use.
 bool LoadKey(const std::string& folder, Bytes& key, bool create) {
     const std::string path = folder + "/" + kKeyName;
-    if (ReadFile(path, key) && key.size() == kKeySize) return true;
+    const ReadResult read = ReadFile(path, key);
+    if (read == ReadResult::Ok && key.size() == kKeySize) return true;
     Wipe(key);
-    if (!create) return false;
+    // A key file that can't be read now is never replaced: the store sealed with it would be lost.
+    if (!create || read == ReadResult::Failed) return false;
     key.resize(kKeySize);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 || !WritePrivate(path, key)) {
         Wipe(key);
@@ -159,7 +201,12 @@ void Ensure() {
     s.folder = folder;
     const std::string path = folder + "/" + kFileName;
     Bytes sealed;
-    if (!ReadFile(path, sealed)) return;  // no store yet
+    const ReadResult read = ReadFile(path, sealed);
+    if (read == ReadResult::Missing) return;  // no store yet
+    if (read == ReadResult::Failed) {
+        Log::Error("SecureStore: \"" + path + "\" can't be read (read error); the credentials start empty");
+        return;
+    }
     Bytes key;
     std::string plain;
     bool ok = LoadKey(folder, key, false) && Open(key, sealed, plain);
@@ -205,6 +252,10 @@ Secret::~Secret() { Wipe(value_); }
 
 bool SecureStore::Set(const std::string& key, const Secret& value) {
     Ensure();
+    if (!Storable(key) || !Storable(value.reveal())) {
+        Log::Error("SecureStore: a key or value that is not UTF-8 is refused; the store is unchanged");
+        return false;
+    }
     auto& slot = S().values[key];
     Wipe(slot);
     slot = value.reveal();

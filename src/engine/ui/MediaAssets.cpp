@@ -2,9 +2,11 @@
 // OpenType tables head, hhea, hmtx, cmap) and materials described in JSON. Every read is bounds-checked:
 // outside files are untrusted.
 #include "engine/ui/MediaAssets.h"
+#include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Log.h"
+#include "engine/image/RenderTexture.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/Font.h"
@@ -256,8 +258,11 @@ std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::str
     const float em = static_cast<float>(unitsPerEm);
     font->lineHeight = (ascender - descender + lineGap) / em;
     bool capped = false;
+    // Each character of a sound map comes once, so the steps are bounded by twice the cap whatever ranges
+    // a hostile map repeats.
+    std::size_t steps = 0;
     const bool mapped = ReadCmap(b, *cmap, [&](char32_t cp, std::uint32_t glyph) {
-        if (font->advances.size() >= kMaxMappedCharacters) {
+        if (font->advances.size() >= kMaxMappedCharacters || ++steps > 2 * kMaxMappedCharacters) {
             capped = true;
             return false;
         }
@@ -269,7 +274,10 @@ std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::str
         why = "no readable Unicode character map";
         return nullptr;
     }
-    if (capped) Log::Warning("Font " + name + ": only the first " + std::to_string(kMaxMappedCharacters) + " characters are measured");
+    if (capped) {
+        Log::Warning("Font " + name + ": only the first " + std::to_string(font->advances.size()) +
+                     " characters are measured");
+    }
     return font;
 }
 
@@ -309,14 +317,38 @@ AssetPtr LoadFontAsset(const AssetLoadContext& ctx) {
     return font;
 }
 
-AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx) {
+AssetPtr LoadRenderTextureAsset(const AssetLoadContext& ctx) {
     auto bytes = ctx.ReadEntryFile();
     if (!bytes) return nullptr;
     const auto doc = nlohmann::json::parse(*bytes, nullptr, false);
+    const auto side = [&](const char* key) -> int {
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_number_integer()) return -1;
+        const long long v = doc[key].get<long long>();
+        return v > 0 && v <= Texture2D::kMaxDimension ? static_cast<int>(v) : -1;
+    };
+    const int width = side("width");
+    const int height = side("height");
+    if (width < 0 || height < 0) {
+        Log::Error("RenderTexture " + ctx.name + ": needs a width and a height of 1 to " +
+                   std::to_string(Texture2D::kMaxDimension));
+        return nullptr;
+    }
+    auto texture = std::make_shared<RenderTexture>(width, height);
+    texture->SetName(ctx.name);
+    return texture;
+}
+
+AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
     const auto fail = [&](const std::string& why) -> AssetPtr {
         Log::Error("Material " + ctx.name + ": " + why);
         return nullptr;
     };
+    std::string why;
+    const auto parsed = ParseJson(*bytes, &why);
+    if (!parsed) return fail(why);
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) return fail("not a JSON object");
     auto material = std::make_shared<Material>();
     material->SetName(ctx.name);

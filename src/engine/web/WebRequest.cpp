@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -177,11 +178,13 @@ private:
         std::shared_ptr<const std::string> ca;  // kept alive while curl may read it
         char errorBuffer[CURL_ERROR_SIZE] = {};
         bool tooLarge = false;
+        bool outOfMemory = false;
         // Download-to-file: the open temporary file, its path until it is renamed, the running SHA-1.
         int fd = -1;
         std::string tempPath;
         EVP_MD_CTX* sha = nullptr;
         int writeErrno = 0;
+        std::uint64_t writebackFrom = 0;  // bytes before this offset have been handed to the disk
 
         ~Transfer() {
             if (fd >= 0) ::close(fd);
@@ -210,14 +213,21 @@ private:
             t->tooLarge = true;
             return 0;
         }
-        if (body.empty()) {
-            curl_off_t length = -1;
-            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            // Reserve what the server announced, bounded, so large downloads don't copy repeatedly.
-            if (length > 0) body.reserve(static_cast<std::size_t>(
-                std::min<curl_off_t>(length, std::min<curl_off_t>(t->request->maxResponseBytes, 1ll << 30))));
+        try {
+            if (body.empty()) {
+                curl_off_t length = -1;
+                curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                // Reserve what the server announced up to a few megabytes; past that the body grows as the
+                // data really arrives, so a false length costs nothing.
+                const curl_off_t cap = static_cast<curl_off_t>(
+                    std::min<std::uint64_t>(t->request->maxResponseBytes, WebRequest::kMaxReserveBytes));
+                if (length > 0) body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(length, cap)));
+            }
+            body.append(data, n);
+        } catch (const std::bad_alloc&) {
+            t->outOfMemory = true;
+            return 0;
         }
-        body.append(data, n);
         t->request->downloaded_.store(body.size(), std::memory_order_relaxed);
         return n;
     }
@@ -241,7 +251,23 @@ private:
         }
         EVP_DigestUpdate(t.sha, data, n);
         r.downloaded_.store(before + n, std::memory_order_relaxed);
+        StartWriteback(t, before + n);
         return n;
+    }
+
+    // Starts writing the body to the disk while it streams, in steps of kWritebackStep bytes, so that the
+    // fsync before the rename finds little left to write. It does not wait; the fsync still decides.
+    static void StartWriteback(Transfer& t, std::uint64_t written) {
+#ifdef __linux__
+        static constexpr std::uint64_t kWritebackStep = 8u << 20;
+        if (written - t.writebackFrom < kWritebackStep) return;
+        ::sync_file_range(t.fd, static_cast<off64_t>(t.writebackFrom), static_cast<off64_t>(written - t.writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        t.writebackFrom = written;
+#else
+        (void)t;
+        (void)written;
+#endif
     }
 
     // Opens the temporary file of a download-to-file request; false (the reason in error) when it can't.
@@ -426,6 +452,8 @@ private:
                    WebRequest::Result::DataProcessingError);
         } else if (t->tooLarge) {
             Finish(*t, "Response too large", WebRequest::Result::DataProcessingError);
+        } else if (t->outOfMemory) {
+            Finish(*t, "Out of memory for the response", WebRequest::Result::DataProcessingError);
         } else {
             Finish(*t, ErrorText(code, t->errorBuffer), WebRequest::Result::ConnectionError);
         }

@@ -38,8 +38,11 @@ public:
     void SetRequestHeader(const std::string& name, const std::string& value);
     // Whole-request time-out in seconds; 0 (the default) waits for ever.
     int timeout = 0;
-    // Largest body accepted; a larger reply fails with "Response too large".
+    // Largest body accepted; a larger reply fails with "Response too large", a body that memory can't hold
+    // with "Out of memory for the response".
     std::uint64_t maxResponseBytes = 1ull << 31;
+    // The most a body reserves ahead on a server's announced length; it grows as the data comes.
+    static constexpr std::uint64_t kMaxReserveBytes = 8ull << 20;
     // Download-to-file only, before Send: the SHA-1 the body must have, as hex digits in any letter case,
     // '-' separators ignored; empty accepts any body. A mismatch fails with "hash mismatch: ...".
     std::string expectedSha1;

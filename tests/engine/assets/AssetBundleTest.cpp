@@ -142,6 +142,9 @@ TEST_F(AssetBundleTest, DamagedBundlesGiveNullAndALoggedError) {
         {"bundle.json without name", zipWith("bundle.json", R"({"assets": []})")},
         {"asset without type", zipWith("bundle.json", R"({"name": "x", "assets": [{"name": "a"}]})")},
         {"dependencies not a list", zipWith("bundle.json", R"({"name": "x", "dependencies": "a"})")},
+        {"bundle.json nested 100,000 deep",
+         zipWith("bundle.json", R"({"name": "x", "assets": [], "extra": )" + std::string(100000, '[') +
+                                    std::string(100000, ']') + "}")},
     };
     for (const auto& c : cases) {
         testsupport::LogCapture log(true);

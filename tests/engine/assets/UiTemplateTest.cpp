@@ -35,8 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,7 +60,9 @@ std::string Le(std::uint64_t v, int bytes) {
 
 // A TrueType font with 1000 units per em, ascender 800, descender -200, line gap 100, and the glyphs
 // 'A' (advance 600) and 'B' (advance 250).
-std::string MakeFont() {
+// A font whose character map is the format 4 subtable of 'A' and 'B', or a format 12 subtable of the
+// groups given (start, end, first glyph).
+std::string MakeFont(const std::vector<std::array<std::uint32_t, 3>>* groups = nullptr) {
     std::string head(54, '\0');
     head.replace(18, 2, Be(1000, 2));
     std::string hhea(36, '\0');
@@ -70,7 +75,12 @@ std::string MakeFont() {
     const std::string format4 = Be(4, 2) + Be(32, 2) + Be(0, 2) + Be(4, 2) + Be(4, 2) + Be(1, 2) + Be(0, 2) +
                                 Be(0x42, 2) + Be(0xFFFF, 2) + Be(0, 2) + Be(0x41, 2) + Be(0xFFFF, 2) +
                                 Be(static_cast<std::uint16_t>(1 - 0x41), 2) + Be(1, 2) + Be(0, 2) + Be(0, 2);
-    const std::string cmap = Be(0, 2) + Be(1, 2) + Be(3, 2) + Be(1, 2) + Be(12, 4) + format4;
+    std::string format12 = Be(12, 2) + Be(0, 2) + Be(0, 4) + Be(0, 4) +
+                           Be(groups ? static_cast<std::uint32_t>(groups->size()) : 0, 4);
+    for (const auto& g : groups ? *groups : std::vector<std::array<std::uint32_t, 3>>{}) {
+        format12 += Be(g[0], 4) + Be(g[1], 4) + Be(g[2], 4);
+    }
+    const std::string cmap = Be(0, 2) + Be(1, 2) + Be(3, 2) + Be(groups ? 10 : 1, 2) + Be(12, 4) + (groups ? format12 : format4);
     const std::pair<const char*, std::string> tables[] = {{"cmap", cmap}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx}};
     std::string out = Be(0x00010000, 4) + Be(4, 2) + Be(64, 2) + Be(2, 2) + Be(0, 2);
     std::string body;
@@ -463,6 +473,58 @@ TEST_F(UiTemplateTest, UnknownFieldsAndValuesOfTheWrongTypeAreLoggedAndTheRestIs
     EXPECT_FLOAT_EQ(root->GetComponent<engine::Slider>()->value(), 0.25f);
     EXPECT_FALSE(root->GetComponent<engine::Toggle>()->group());
     EXPECT_EQ(root->FindChild("Child")->GetComponent<engine::Canvas>()->sortingOrder(), 0);
+}
+
+TEST_F(UiTemplateTest, NamesTypesAndFlagsOfTheWrongTypeAreSkippedWithOneErrorEach) {
+    temp_.Write("lobby/Odd.view.json", R"({
+      "name": ["Odd"], "active": 1,
+      "transform": {"type": 7},
+      "components": [{"type": {"Text": 1}}, {"type": "Image"}],
+      "children": [{"name": 5, "active": "no", "children": [{"name": "Leaf", "active": false}]}]
+    })");
+    auto bundle = Pack();
+    ASSERT_TRUE(bundle);
+    testsupport::LogCapture log(true);
+    GameObject* root = Build(bundle, "Odd");
+    ASSERT_TRUE(root);
+    // Every member is skipped in favour of its default, and the tree is whole and awake.
+    EXPECT_EQ(root->name(), "Odd(Clone)");
+    EXPECT_TRUE(root->activeSelf());
+    EXPECT_TRUE(root->GetComponent<engine::Image>());
+    GameObject* child = root->FindChild("GameObject");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->activeSelf());
+    ASSERT_TRUE(child->FindChild("Leaf"));
+    EXPECT_FALSE(child->FindChild("Leaf")->activeSelf());
+    for (const char* e : {"name is not text: [\"Odd\"]", "active is not a boolean: 1", "type is not text: 7",
+                          "type is not text: {\"Text\":1}", "name is not text: 5", "active is not a boolean: \"no\""}) {
+        EXPECT_EQ(log.CountContaining(e, engine::LogType::Error), 1u) << e << "\n" << log.All();
+    }
+}
+
+TEST_F(UiTemplateTest, AFontWhoseMapRepeatsItsRangesLoadsInBoundedWork) {
+    // 20,000 groups each mapping the first 64 K characters: billions of steps unless the work is capped.
+    const std::vector<std::array<std::uint32_t, 3>> groups(20000, {0, 0xFFFF, 1});
+    temp_.Write("lobby/Repeat.ttf", MakeFont(&groups));
+    auto bundle = Pack();
+    ASSERT_TRUE(bundle);
+    testsupport::LogCapture log(true);
+    auto font = bundle->LoadAsset<engine::Font>("Repeat");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->advances.size(), 0x10000u);
+    EXPECT_TRUE(log.Contains("only the first 65536 characters are measured", engine::LogType::Warning)) << log.All();
+}
+
+TEST_F(UiTemplateTest, ATemplateOrMaterialNestedTooDeepIsRefusedWithAnError) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    temp_.Write("lobby/Deep.view.json", R"({"name": "Deep", "components": [{"type": "Text", "text": )" + deep + "}]}");
+    temp_.Write("lobby/deep.mat.json", R"({"shader": "UI/Grey", "floats": )" + deep + "}");
+    auto bundle = Pack();
+    ASSERT_TRUE(bundle);
+    testsupport::LogCapture log(true);
+    EXPECT_FALSE(bundle->LoadAsset<engine::ViewTemplate>("Deep"));
+    EXPECT_FALSE(bundle->LoadAsset<engine::Material>("deep"));
+    EXPECT_EQ(log.CountContaining("nested deeper than", engine::LogType::Error), 2u) << log.All();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -103,6 +104,24 @@ TEST(Texture2DTest, OversizedPngHeaderIsRefusedBeforeDecoding) {
     Texture2D t;
     EXPECT_FALSE(t.LoadImage(png.data(), png.size()));
     EXPECT_EQ(t.width(), 0);
+}
+
+TEST(Texture2DTest, APngThatDeclaresMorePixelsThanItsBytesCanHoldIsRefusedBeforeDecoding) {
+    // A valid 1x1 PNG whose header claims 8192 x 8192 pixels (inside the side limits), its CRC made right.
+    Texture2D one(1, 1);
+    auto png = one.EncodeToPNG();
+    const std::uint8_t side[4] = {0x00, 0x00, 0x20, 0x00};
+    std::copy(side, side + 4, png.begin() + 16);
+    std::copy(side, side + 4, png.begin() + 20);
+    const uLong crc = crc32(0, png.data() + 12, 17);  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    testsupport::LogCapture log(true);
+    Texture2D t;
+    EXPECT_FALSE(t.LoadImage(png.data(), png.size()));
+    EXPECT_EQ(t.width(), 0);
+    EXPECT_TRUE(log.Contains("PNG size 8192x8192 refused: " + std::to_string(png.size()) + " bytes can't hold it",
+                             engine::LogType::Error))
+        << log.All();
 }
 
 TEST(SpriteTest, CreateChecksRectangle) {

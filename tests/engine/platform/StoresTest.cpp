@@ -7,6 +7,7 @@
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -191,6 +192,73 @@ TEST_F(StoresTest, DeviceFactsHaveDefaultsAndAreSettable) {
                           Case{"", "English"}}) {
         EXPECT_EQ(engine::LanguageFromLocale(c.locale), c.language) << c.locale;
     }
+}
+
+TEST_F(StoresTest, ACredentialThatIsNotUtf8IsRefusedAndLaterOnesAreKept) {
+    testsupport::LogCapture capture(true);
+    ASSERT_TRUE(SecureStore::Set("first", Secret("kept-1")));
+    for (const char* bad : {"\xff\xfe", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf"}) {
+        EXPECT_FALSE(SecureStore::Set("bad", Secret(bad))) << "value";
+        EXPECT_FALSE(SecureStore::Set(bad, Secret("v"))) << "key";
+    }
+    EXPECT_TRUE(capture.Contains("not UTF-8", engine::LogType::Error));
+    EXPECT_FALSE(SecureStore::Has("bad"));
+    ASSERT_TRUE(SecureStore::Set("second", Secret("kept-2 \xc3\xa9")));
+    EXPECT_TRUE(SecureStore::Delete("first"));
+    SecureStore::ResetStatics();
+    EXPECT_FALSE(SecureStore::Has("first"));
+    ASSERT_TRUE(SecureStore::Get("second"));
+    EXPECT_EQ(SecureStore::Get("second")->reveal(), "kept-2 \xc3\xa9");
+    EXPECT_TRUE(SecureStore::Clear());
+}
+
+TEST_F(StoresTest, AStoreFileThatCannotBeReadIsLoggedAndTheClientGoesOn) {
+    ASSERT_TRUE(SecureStore::Set("token", Secret("t-1")));
+    const std::string keyBefore = ReadAll(SecureStore::KeyPath());
+    SecureStore::ResetStatics();
+    // A folder where the store file should be.
+    fs::remove(SecureStore::FilePath());
+    fs::create_directories(SecureStore::FilePath() + "/inside");
+    testsupport::LogCapture capture(true);
+    EXPECT_FALSE(SecureStore::Has("token"));
+    EXPECT_FALSE(SecureStore::Get("token").has_value());
+    EXPECT_FALSE(SecureStore::Set("token", Secret("t-2")));
+    EXPECT_TRUE(capture.Contains("can't be read", engine::LogType::Error));
+    EXPECT_TRUE(fs::is_directory(SecureStore::FilePath())) << "nothing is moved or removed";
+
+    // A key file that can't be read is never replaced by a new key.
+    fs::remove_all(SecureStore::FilePath());
+    fs::remove(SecureStore::KeyPath());
+    fs::create_directories(SecureStore::KeyPath());
+    SecureStore::ResetStatics();
+    EXPECT_FALSE(SecureStore::Set("token", Secret("t-3")));
+    EXPECT_TRUE(fs::is_directory(SecureStore::KeyPath()));
+    fs::remove_all(SecureStore::KeyPath());
+    std::ofstream(SecureStore::KeyPath(), std::ios::binary) << keyBefore;
+}
+
+TEST_F(StoresTest, ASettingsStoreLockedByAnotherProcessIsNotMovedAside) {
+    Prefs::SetString("kept", "yes");
+    Prefs::Close();
+    // Another connection holds an exclusive lock for longer than the busy time-out.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Prefs::FilePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        testsupport::LogCapture capture(true);
+        EXPECT_EQ(Prefs::GetString("kept", "memory"), "memory");
+        Prefs::SetString("while-locked", "1");
+        EXPECT_EQ(Prefs::GetString("while-locked"), "1");
+        EXPECT_TRUE(capture.Contains("in memory only", engine::LogType::Warning));
+        EXPECT_FALSE(capture.Contains("moved aside", engine::LogType::Error));
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    for (const auto& entry : fs::directory_iterator(persistentDir())) {
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+    Prefs::Close();
+    EXPECT_EQ(Prefs::GetString("kept"), "yes") << "every setting is there once the lock is gone";
 }
 
 }  // namespace

@@ -256,6 +256,17 @@ TEST_F(WebRequestTest, DeadServerAndTooLargeReply) {
     EXPECT_LE(big->data().size(), 5000u);
 }
 
+TEST_F(WebRequestTest, AnAnnouncedGibibyteIsNotReservedBeforeItArrives) {
+    LoopbackHttpServer server(dir.str());
+    auto lying = WebRequest::Get(server.Url("/announce/1073741824"));
+    lying->Send();
+    ASSERT_TRUE(WaitDone(*lying));
+    EXPECT_EQ(lying->result(), WebRequest::Result::ConnectionError);
+    EXPECT_EQ(lying->error().rfind("Data transfer interrupted", 0), 0u) << lying->error();
+    EXPECT_EQ(lying->data().size(), 1000u);
+    EXPECT_LE(lying->data().capacity(), WebRequest::kMaxReserveBytes);
+}
+
 TEST_F(WebRequestTest, HttpsIsVerifiedAgainstTheTrustedCa) {
     testsupport::TempDir certs;
     auto good = testsupport::MakeTestCertificates(certs.str(), {"DNS:localhost", "IP:127.0.0.1"});

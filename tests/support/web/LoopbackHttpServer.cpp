@@ -48,6 +48,26 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
         ss << in.rdbuf();
         res.set_content(ss.str(), "application/octet-stream");
     });
+    s.Get(R"(/held/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string rel = req.matches[1];
+        if (root_.empty() || rel.find("..") != std::string::npos) {
+            res.status = 404;
+            return;
+        }
+        if (rel.size() >= 7 && rel.compare(rel.size() - 7, 7, ".abpack") == 0) {
+            ++stalled_;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return release_; });
+        }
+        std::ifstream in(root_ + "/" + rel, std::ios::binary);
+        if (!in) {
+            res.status = 404;
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        res.set_content(ss.str(), "application/octet-stream");
+    });
     s.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.status = std::stoi(req.matches[1]);
         res.set_content("status " + std::string(req.matches[1]) + " body", "text/plain");
@@ -62,6 +82,16 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
         res.set_content_provider(100000, "application/octet-stream",
                                  [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                      if (offset > 0) return false;  // closes the connection mid-body
+                                     std::string part(1000, 'x');
+                                     sink.write(part.data(), part.size());
+                                     return true;
+                                 });
+    });
+    // Announces a body of the given length, sends 1000 bytes of it and closes the connection.
+    s.Get(R"(/announce/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content_provider(std::stoull(req.matches[1]), "application/octet-stream",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;
                                      std::string part(1000, 'x');
                                      sink.write(part.data(), part.size());
                                      return true;
