@@ -8,6 +8,10 @@
 # both stop with the client. Without a broker the run goes on without the feeds.
 #   scripts/run.sh [client options]                 e.g. scripts/run.sh --seconds 20
 #   scripts/run.sh --server URL [client options]    against another resource server (no local server)
+# In the hall a map node is pressed with --tap, e.g. level 102 (downloaded at the first press, entered at
+# the next): --tap Canvas/HallMain/BgScrollView/MapScroll/Viewport/Content/GamePointModel102/ClickBtn
+#   --tap Canvas/HallMain/BgScrollView/MapScroll/Viewport/Content/GamePointModel102/ClickBtn@30
+# "kill -USR2 <server pid>" pushes two achievements and the daily-task notice to the hall.
 # Other arguments go to bingo-client (try --help).
 set -euo pipefail
 
@@ -105,7 +109,7 @@ done
 [[ -s "$state/devserver.json" ]] || { echo "run.sh: bingo-devserver is not ready" >&2; exit 1; }
 field() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$state/devserver.json" "$1"; }
 echo "run.sh: development server at $(field hostUrl) (messages logged to $state/devserver.log;" \
-     "kill -USR1 $server_pid publishes the next content version)" >&2
+     "kill -USR1 $server_pid publishes the next content version, kill -USR2 $server_pid pushes achievements)" >&2
 
 # The client trusts the server's CA for https and the broker's for AMQPS: one bundle of both.
 ca="$(field caFile)"

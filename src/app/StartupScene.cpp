@@ -14,9 +14,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
 #include "hall/GuideCanvasControl.h"
+#include "hall/HallScene.h"
+#include "hall/HallScreens.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
@@ -71,6 +74,7 @@ void BuildStartupScene() {
     MidCanvasControl::Create();
     GuideCanvasControl::Create();
     DownLoadManager::Create();
+    AchievementCanvasControl::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
         auto* events = engine::GameObject::Create("EventSystem");
@@ -98,8 +102,11 @@ void RegisterClientScenes() {
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
-    // The hall scene the login hands over to; the hall screens fill it.
-    engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
+    // The hall scene the login hands over to: the hall main screen and the hall's script entry.
+    HallScene::RegisterTypes();
+    // The hall screens reach the tutorial widgets and popups; again at every start, as a reset clears them.
+    HallScreens::InstallEntries();
+    engine::SceneManager::RegisterScene(HallScene::kSceneName, [] { HallScene::Build(); });
     // The waiting room in front of a round; the game scenes come from their bundles.
     RoomViewTypes::RegisterReadyScene();
 }

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/DownLoadManager.h"
 #include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
@@ -69,6 +70,7 @@ protected:
         EXPECT_EQ(Count<MidCanvasControl>(), 1u);
         EXPECT_EQ(Count<GuideCanvasControl>(), 1u);
         EXPECT_EQ(Count<DownLoadManager>(), 1u);
+        EXPECT_EQ(Count<AchievementCanvasControl>(), 1u);
         EXPECT_EQ(Count<WriteLog>(), 1u);
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
@@ -77,7 +79,8 @@ protected:
         EXPECT_FALSE(GameManager::Instance->isTestFriendModel);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
                     NetGame::Instance && RabbitMQClient_ForClub::instance && NetToSever::Instance && TopUI::Instance &&
-                    MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
+                    MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance &&
+                    AchievementCanvasControl::Instance);
     }
 
     void ExpectOwnedHooksInstalled() {
@@ -103,6 +106,8 @@ protected:
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
             {"AppServices::IsAbPathInDownloadQuene (download hub)", bool(AppServices::IsAbPathInDownloadQuene)},
+            {"LobbyServices::ShowDailyProgressWithDownAnimation (achievement canvas)",
+             bool(LobbyServices::ShowDailyProgressWithDownAnimation)},
         };
         for (const auto& [name, set] : installed) EXPECT_TRUE(set) << name;
     }
@@ -112,7 +117,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     ExpectEachOnce();
     ExpectOwnedHooksInstalled();
     // Owners that the client does not build yet: their hooks stay unset (the callers log once).
-    EXPECT_FALSE(LobbyServices::ShowDailyProgressWithDownAnimation);
     EXPECT_FALSE(LobbyServices::ShowUIadvertising);
     EXPECT_FALSE(Player::showRewardVideo);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 #include "base/BuildSettings.h"
@@ -116,6 +117,28 @@ protected:
         return s.str();
     }
     std::string P(const std::string& rel) const { return persistentDir() + "/" + rel; }
+
+    // Presses through the event system, each as soon as its object is shown, as --tap does.
+    static void Tap(std::initializer_list<const char*> paths) {
+        std::vector<engine::TapSpec> taps;
+        for (const char* p : paths) taps.push_back({p, 0});
+        engine::ScheduledTaps::Install(std::move(taps));
+    }
+    static bool InHall() { return engine::GameObject::Find("1Main") != nullptr; }
+
+    // Decoded fields of the messages one of the servers received ("recv") or sent ("send"), in order.
+    std::vector<nlohmann::ordered_json> Messages(const std::string& server, const std::string& dir, int id) const {
+        std::vector<nlohmann::ordered_json> out;
+        for (const auto& line : server_->log().Lines()) {
+            if (line.value("server", "") == server && line.value("dir", "") == dir && line.value("id", 0) == id) {
+                out.push_back(line["fields"]);
+            }
+        }
+        return out;
+    }
+    std::size_t Count(const std::string& server, const std::string& dir, int id) const {
+        return Messages(server, dir, id).size();
+    }
 
     // Served paths without the server's version folder prefix ("2.0.1/android/").
     std::vector<std::string> Downloads() const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -159,6 +160,8 @@ void WriteUserInfo(Package& pack, const SamplePlayer& p, std::int16_t loginKind,
 // --- Decoding of requests for the log.
 
 Json DecodeHallRequest(Package& p) {
+    // The click record: an id without a name, logged only.
+    if (p.Id() == 182) return {{"type", p.ReadInt()}};
     switch (static_cast<PackCommand>(p.Id())) {
         case PackCommand::SC_Heart:
         case PackCommand::CS_GetUserInfo:
@@ -246,10 +249,34 @@ Json DecodeGameRequest(Package& p) {
 
 // --- Hall.
 
-HallServer::HallServer(const std::string& host, int port, JsonLog& log, SamplePlayer player)
-    : player_(std::move(player)) {
+HallServer::HallServer(const std::string& host, int port, JsonLog& log, SamplePlayer player,
+                       std::string signedInMarker)
+    : player_(std::move(player)), signedInMarker_(std::move(signedInMarker)) {
+    std::error_code ec;
+    signedIn_ = !signedInMarker_.empty() && std::filesystem::exists(signedInMarker_, ec);
     server_ = std::make_unique<WireServer>("hall", host, port, log, DecodeHallRequest,
                                            [this](int c, Package& p) { Handle(c, p); });
+}
+
+bool HallServer::TakeFirstSignIn() {
+    std::lock_guard lock(mutex_);
+    if (signedIn_) return false;
+    signedIn_ = true;
+    if (!signedInMarker_.empty()) std::ofstream(signedInMarker_, std::ios::trunc) << "signed in\n";
+    return true;
+}
+
+std::size_t HallServer::PushAchievements(const std::vector<std::int32_t>& ids, std::int16_t dailyTask) {
+    std::size_t reached = 0;
+    for (const std::int32_t id : ids) {
+        Package pack(PackCommand::SC_Achievement_Ret);
+        pack.Write(id);
+        reached = server_->SendAll(pack, {{"achievementId", id}});
+    }
+    Package daily(PackCommand::SC_DailyTaskFinish_Ret);
+    daily.Write(dailyTask);
+    reached = server_->SendAll(daily, {{"value", dailyTask}});
+    return reached;
 }
 
 void HallServer::Handle(int c, Package& p) {
@@ -262,8 +289,35 @@ void HallServer::Handle(int c, Package& p) {
             const std::int32_t kind = p.ReadInt();
             Package reply(PackCommand::SC_Login_Ret);
             Json logged;
-            WriteUserInfo(reply, player_, static_cast<std::int16_t>(kind == 1 ? 1 : 0), logged);
+            SamplePlayer player = player_;
+            if (!TakeFirstSignIn()) player.fields["isNewUser"] = 0;
+            WriteUserInfo(reply, player, static_cast<std::int16_t>(kind == 1 ? 1 : 0), logged);
             w.Send(c, reply, logged);
+            return;
+        }
+        case PackCommand::CS_GetUserInfo: {
+            // Icon, level, experience, tickets and the items of the sample player.
+            Package reply(PackCommand::SC_GetUserInfo_Ret);
+            const auto iconId = Number<std::int32_t>(player_, "iconId");
+            const auto level = Number<std::int16_t>(player_, "level");
+            const auto exp = Number<std::int32_t>(player_, "exp");
+            const auto tickets = Number<std::int32_t>(player_, "tickets");
+            reply.Write(iconId);
+            reply.Write(level);
+            reply.Write(exp);
+            reply.Write(tickets);
+            const auto& items = Field(player_, "items");
+            const std::size_t n = items.is_array() ? items.size() : 0;
+            reply.Write(static_cast<std::int16_t>(n));
+            Json loggedItems = Json::array();
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto id = items[i].at(0).get<std::int16_t>();
+                const auto amount = items[i].at(1).get<std::int16_t>();
+                reply.Write(id);
+                reply.Write(amount);
+                loggedItems.push_back({id, amount});
+            }
+            w.Send(c, reply, {{"iconId", iconId}, {"level", level}, {"exp", exp}, {"tickets", tickets}, {"items", loggedItems}});
             return;
         }
         case PackCommand::CS_TouristFBLogin: {

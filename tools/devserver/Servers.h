@@ -36,15 +36,25 @@ nlohmann::ordered_json DecodeHallRequest(bingo::Package& pack);
 nlohmann::ordered_json DecodeSocialRequest(bingo::Package& pack);
 nlohmann::ordered_json DecodeGameRequest(bingo::Package& pack);
 
+// The sample player is new (its "isNewUser") at the first sign-in and returning (0) at every later one;
+// with a marker file that holds across runs (created at the first sign-in), else for the server's life.
 class HallServer {
 public:
-    HallServer(const std::string& host, int port, JsonLog& log, SamplePlayer player);
+    HallServer(const std::string& host, int port, JsonLog& log, SamplePlayer player, std::string signedInMarker = {});
     int port() const { return server_->port(); }
     WireServer& wire() { return *server_; }
 
+    // Pushes what a round would bring to every hall connection: the achievement replies 134 for the ids in
+    // order, then the daily-task notice 158 with the value given. Returns the connections reached.
+    std::size_t PushAchievements(const std::vector<std::int32_t>& ids, std::int16_t dailyTask);
+
 private:
     void Handle(int connection, bingo::Package& pack);
+    bool TakeFirstSignIn();
     SamplePlayer player_;
+    std::string signedInMarker_;
+    std::mutex mutex_;
+    bool signedIn_ = false;
     std::unique_ptr<WireServer> server_;
 };
 

@@ -185,4 +185,15 @@ std::size_t WireServer::OpenConnections() const {
     return n;
 }
 
+std::size_t WireServer::SendAll(const bingo::Package& package, const nlohmann::ordered_json& fields) {
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        count = connections_.size();
+    }
+    std::size_t reached = 0;
+    for (std::size_t i = 0; i < count; ++i) reached += Send(static_cast<int>(i), package, fields) ? 1 : 0;
+    return reached;
+}
+
 }  // namespace devserver

@@ -37,7 +37,8 @@ const char* kUsage =
     "  --broker-user NAME, --broker-password-file FILE\n"
     "                       the broker account of the sample player (the password is read from the file's\n"
     "                       first line and never logged)\n"
-    "Signals: SIGUSR1 publishes the next content version; SIGINT or SIGTERM stops.\n"
+    "Signals: SIGUSR1 publishes the next content version; SIGUSR2 pushes the achievement replies 134 (ids 1\n"
+    "and 2) and the daily-task notice 158 (5) to every hall connection; SIGINT or SIGTERM stops.\n"
     "Once ready it writes <state>/devserver.json (ports, hostUrl, caFile, shippedDir).\n";
 
 bool Port(const std::string& text, int& out) {
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
+    sigaddset(&set, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -167,6 +169,10 @@ int main(int argc, char** argv) {
     while (true) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
+        if (sig == SIGUSR2) {
+            server->hall().PushAchievements({1, 2}, 5);
+            continue;
+        }
         if (sig == SIGUSR1) {
             const int next = server->published() + 1;
             if (next > static_cast<int>(server->Versions().size())) {
