@@ -2,6 +2,7 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "debug/DebugTools.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -79,6 +80,8 @@ void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
+    // The test tools that test scenes and view templates place; the start-up scene creates none.
+    DebugTools::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });

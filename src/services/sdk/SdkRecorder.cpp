@@ -165,6 +165,14 @@ void RecordingAdMediation::ShowRewardedAd(const std::string& placement) {
     SdkRecorder::Record({"AdMediation", "ShowRewardedAd", {{"placement", placement}}});
 }
 
+void RecordingAdMediation::ShowInterstitial(const std::string& placement) {
+    SdkRecorder::Record({"AdMediation", "ShowInterstitial", {{"placement", placement}}});
+}
+
+void RecordingAdMediation::ShowMediationDebugger() {
+    SdkRecorder::Record({"AdMediation", "ShowMediationDebugger", nlohmann::ordered_json::object()});
+}
+
 void RecordingSocial::GraphRequest(const std::string& path, const std::string& method,
                                    std::function<void(const std::string&, const std::string&)> done) {
     SdkRecorder::Record({"Social", "GraphRequest", {{"path", path}, {"method", method}}});
