@@ -1,9 +1,12 @@
 // Download throughput of WebRequest against the curl command-line tool: 200 MiB from the loopback server, into
-// memory and, as packages are fetched, streamed to a file (with the client's resident memory above idle).
+// memory and, as packages are fetched, streamed to a file (with the client's resident memory above idle); to a
+// file also against the tool followed by a flush of its file, since the client flushes before its rename.
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/web/WebRequest.h"
 #include "support/web/LoopbackHttpServer.h"
+
+#include "Compare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,13 @@ testsupport::LoopbackHttpServer& Server() {
 
 std::string Url() { return Server().Url("/bytes/" + std::to_string(kBytes)); }
 
+// Bytes per second, also as the counter the comparison at the end reads.
+void Rate(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.counters["bytes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBytes), benchmark::Counter::kIsRate);
+}
+
 void BM_WebRequestDownload(benchmark::State& state) {
     engine::MainThread::BindToCurrentThread();
     for (auto _ : state) {
@@ -37,7 +47,7 @@ void BM_WebRequestDownload(benchmark::State& state) {
         }
         if (r->isError() || r->data().size() != kBytes) state.SkipWithError("download failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 void BM_CurlToolDownload(benchmark::State& state) {
@@ -45,7 +55,7 @@ void BM_CurlToolDownload(benchmark::State& state) {
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 std::string TargetFile(const char* name) {
@@ -68,7 +78,18 @@ void BM_CurlToolDownloadToFile(benchmark::State& state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
     }
     std::filesystem::remove(target);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
+}
+
+// The same, with the file flushed to the disk before the tool returns, as the client does before its rename.
+void BM_CurlToolDownloadToFileSynced(benchmark::State& state) {
+    const std::string target = TargetFile("-curl-synced.bin");
+    const std::string cmd = "curl -s -f -o '" + target + "' '" + Url() + "' && sync '" + target + "'";
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl or sync failed");
+    }
+    std::filesystem::remove(target);
+    Rate(state);
 }
 
 void BM_WebRequestDownloadToFile(benchmark::State& state) {
@@ -88,14 +109,22 @@ void BM_WebRequestDownloadToFile(benchmark::State& state) {
     }
     std::filesystem::remove(target);
     state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(peakAboveIdle) / (1024.0 * 1024.0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    Rate(state);
 }
 
 BENCHMARK(BM_CurlToolDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlToolDownloadToFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestDownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlToolDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchcompare::Reporter reporter("bytes_per_s");
+    const int rc = benchcompare::Run(argc, argv, reporter);
+    reporter.Compare("BM_WebRequestDownloadToFile/", "BM_CurlToolDownloadToFile/");
+    reporter.Compare("BM_WebRequestDownloadToFile/", "BM_CurlToolDownloadToFileSynced/");
+    reporter.Compare("BM_WebRequestDownload/", "BM_CurlToolDownload/");
+    return rc;
+}

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libzip-dev
   libpng-dev libjpeg-dev liblua5.4-dev librabbitmq-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  rabbitmq-server openssl curl unzip zip python3 locales
+  rabbitmq-server openssl curl unzip zip python3 locales clang libclang-rt-dev
 )
 
 sudo=""

@@ -60,4 +60,6 @@ run_suite "$root/build-asan" "address,undefined"
 if [ -d "$root/tests/net" ]; then
   run_suite "$root/build-tsan" "thread" net
 fi
+# The readers of outside bytes under libFuzzer (clang, ASan, UBSan): regression inputs, then 20 s each.
+"$root/scripts/fuzz.sh" 20
 echo "== all tests passed"

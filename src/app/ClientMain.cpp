@@ -100,6 +100,7 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (o.dump) {
         engine::SceneManager::RemoveSceneLoadedListener(listener);
         out << "-- exit after " << frames << " frames\n";
+        out << "Screen sleep timeout " << engine::Application::sleepTimeout() << "\n";
         engine::Engine::DumpTree(out);
         out.flush();
     }

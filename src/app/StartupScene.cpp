@@ -3,6 +3,7 @@
 
 #include "accounts/Accounts.h"
 #include "debug/DebugTools.h"
+#include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -13,12 +14,15 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
+#include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/RabbitMQClient_ForClub.h"
+#include "room/RoomViewTypes.h"
 #include "services/sdk/MaxAdsManager.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
@@ -65,6 +69,7 @@ void BuildStartupScene() {
     waiting->SetActive(true);
     TopUI::Create();
     MidCanvasControl::Create();
+    GuideCanvasControl::Create();
     DownLoadManager::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
@@ -80,6 +85,8 @@ void RegisterClientScenes() {
     // The sign-in screens' view-template types and their hooks into the application object.
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
+    BottomGameItemClick::RegisterViewType();
+    DebugViewTypes::Register();
     // The test tools that test scenes and view templates place; the start-up scene creates none.
     DebugTools::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
@@ -87,6 +94,8 @@ void RegisterClientScenes() {
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
     // The hall scene the login hands over to; the hall screens fill it.
     engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
+    // The waiting room in front of a round; the game scenes come from their bundles.
+    RoomViewTypes::RegisterReadyScene();
 }
 
 }  // namespace bingo

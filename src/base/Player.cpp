@@ -1,7 +1,12 @@
 // Player helpers for pictures, items, time texts, the heartbeat clock, and the reset to start-up values.
 #include "base/Player.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +123,16 @@ std::string Player::GetTime(float time) {
     const double seconds = std::floor(t - minutes * 60.0 - hours * 3600.0);
     return Two(static_cast<long long>(hours)) + ":" + Two(static_cast<long long>(minutes)) + ":" +
            Two(static_cast<long long>(seconds));
+}
+
+engine::Vector2 Player::GetScreenCoordinate(engine::Canvas* canvas, engine::GameObject* obj) {
+    if (!canvas || !obj) return {};
+    const auto* rect = dynamic_cast<const engine::RectTransform*>(canvas->transform());
+    const auto* camera = canvas->GetComponent<engine::Camera>();
+    const engine::Vector3 world = obj->transform()->position();
+    engine::Vector2 local{};
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {world.x, world.y}, camera, local);
+    return local;
 }
 
 void Player::ShowAds() {
@@ -245,6 +260,28 @@ void Player::ResetStatics() {
     picRowsAndColumns = nullptr;
     showRewardVideo = nullptr;
     resetCountDownTime = nullptr;
+}
+
+const char* PlayerCurrentSceneName(PlayerCurrentScene s) {
+    switch (s) {
+        case PlayerCurrentScene::PlayerAtLoadScene: return "PlayerAtLoadScene";
+        case PlayerCurrentScene::PlayerAtHallScene: return "PlayerAtHallScene";
+        case PlayerCurrentScene::PlayerAtReadyScene: return "PlayerAtReadyScene";
+        case PlayerCurrentScene::PlayerAtGameScene: return "PlayerAtGameScene";
+        case PlayerCurrentScene::PlayerAtGardenScene: return "PlayerAtGardenScene";
+        case PlayerCurrentScene::PlayerAtClubScene: return "PlayerAtClubScene";
+        case PlayerCurrentScene::PlayerAtMiniGameScene: return "PlayerAtMiniGameScene";
+        case PlayerCurrentScene::PlayerAtMainLineScene: return "PlayerAtMainLineScene";
+        case PlayerCurrentScene::PlayerAtDecorationSystemScene: return "PlayerAtDecorationSystemScene";
+        case PlayerCurrentScene::PlayerAtTargetSystemScene: return "PlayerAtTargetSystemScene";
+        case PlayerCurrentScene::Other1: return "Other1";
+        case PlayerCurrentScene::Other2: return "Other2";
+        case PlayerCurrentScene::Other3: return "Other3";
+        case PlayerCurrentScene::Other4: return "Other4";
+        case PlayerCurrentScene::Other5: return "Other5";
+        case PlayerCurrentScene::Other6: return "Other6";
+    }
+    return "Unknown";
 }
 
 }  // namespace bingo

@@ -18,12 +18,14 @@
 #include <vector>
 
 namespace engine {
+class Canvas;
+class GameObject;
 class Sprite;
 }
 
 namespace bingo {
 
-class SystemUIBtnModel;
+struct SystemUIBtnModel;
 class HolidayActivityModel;
 class BigMapModel;
 
@@ -45,6 +47,8 @@ enum class PlayerCurrentScene {
     Other5 = 14,
     Other6 = 15,
 };
+// The value's name ("PlayerAtHallScene"), "Unknown" outside the enumeration.
+const char* PlayerCurrentSceneName(PlayerCurrentScene s);
 
 struct PlayerTask {
     std::int32_t id = 0;
@@ -227,6 +231,10 @@ public:
     static std::string GetDate(std::int32_t date_);
     static std::string GetTime(float time);
     static std::string GetDeviceID();
+
+    // The x and y of obj's world position as a screen point, in the local coordinates of the canvas's
+    // rectangle (with the camera on the canvas's object, if any); (0, 0) without a canvas or an object.
+    static engine::Vector2 GetScreenCoordinate(engine::Canvas* canvas, engine::GameObject* obj);
 
     // Asks the ad wrapper for the daily rewarded video and sets its cool-down; installed by the ad wrapper.
     static void ShowAds();

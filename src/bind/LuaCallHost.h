@@ -242,11 +242,6 @@ public:
 
     // Operations of neighbouring parts that are installed by them; unset ones are skipped with a log line.
     struct Hooks {
-        // The crash-report service: a custom key, a log line.
-        static inline std::function<void(const std::string&, const std::string&)> crashCustomKey;
-        static inline std::function<void(const std::string&)> crashLog;
-        // The platform's screen-sleep setting.
-        static inline std::function<void(std::int32_t)> sleepTimeout;
         // The map node component CheckpointClick: set its fields, and read the level it opens (none when
         // the node has no such component).
         static inline std::function<void(engine::GameObject* node, const CheckpointSetup&)> setUpCheckpoint;

@@ -137,9 +137,6 @@ bool LuaTask::Wait() const {
 }
 
 void LuaCallHost::Hooks::ResetStatics() {
-    crashCustomKey = nullptr;
-    crashLog = nullptr;
-    sleepTimeout = nullptr;
     setUpCheckpoint = nullptr;
     checkpointGameId = nullptr;
     showDailyProgress = nullptr;

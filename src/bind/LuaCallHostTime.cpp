@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "services/sdk/SdkServices.h"
 #include "engine/platform/SafePath.h"
 #include "base/Player.h"
 #include "startup/GameManager.h"
@@ -177,13 +178,11 @@ void LuaCallHost::DubugLogNowTime(const std::string& file, const std::string& fu
 void LuaCallHost::DebugLog(const std::string& text) { engine::Log::Info(text); }
 
 void LuaCallHost::FirebaseCrash_Custom(const std::string& key, const std::string& value) {
-    if (Hooks::crashCustomKey) Hooks::crashCustomKey(key, value);
-    else engine::Log::Info("FirebaseCrash_Custom: " + key);
+    sdk::SdkServices::CrashReport().SetCustomKey(key, value);
 }
 
 void LuaCallHost::FirebaseCrash_Log(const std::string& text) {
-    if (Hooks::crashLog) Hooks::crashLog(text);
-    else engine::Log::Info("FirebaseCrash_Log: " + text);
+    sdk::SdkServices::CrashReport().Log(text);
 }
 
 std::optional<nlohmann::ordered_json> LuaCallHost::GetDic_String_Obj(const std::string& text) {
@@ -201,8 +200,7 @@ std::optional<nlohmann::ordered_json> LuaCallHost::GetJsonDic_String_Obj(const s
 std::string LuaCallHost::GetPlatform() { return "android"; }
 
 void LuaCallHost::SetSleepTimeOut(std::int32_t value) {
-    if (Hooks::sleepTimeout) Hooks::sleepTimeout(value);
-    else engine::Log::Info("SetSleepTimeOut " + std::to_string(value));
+    engine::Application::SetSleepTimeout(value);
 }
 
 bool LuaCallHost::FileExists(const std::string& fullPath) {

@@ -5,6 +5,8 @@
 #include "net/AutoBuffer.h"
 #include "net/Package.h"
 #include "base/Player.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 
 #include <cstdint>
 #include <limits>
@@ -208,9 +210,11 @@ BINGO_LUA_BINDING(NetPlayer) {
         .StaticFunction("GetPageInfo", &Player::GetPageInfo)
         .StaticFunction("GetFinshRow", &Player::GetFinshRow)
         .StaticFunction("IsGuideForContain", &Player::IsGuideForContain)
+        .StaticFunction("AddGuideForLua", &Player::AddGuideForLua)
         .StaticFunction("GetTikc", &Player::GetTikc)
         .StaticFunction("GetDate", &Player::GetDate)
         .StaticFunction("GetTime", &Player::GetTime)
+        .StaticFunction("GetScreenCoordinate", &Player::GetScreenCoordinate)
         .StaticFunction("ShowAds", &Player::ShowAds);
 }
 

@@ -1,6 +1,8 @@
 // Script bindings of the application object's statics and of Helper's file utilities.
 #include "lua/LuaClass.h"
 
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
 
@@ -28,6 +30,17 @@ BINGO_LUA_BINDING(StartupGameManager) {
                         })
         .StaticFunction("GetMD5HashFromFile", &Helper::GetMD5HashFromFile)
         .StaticFunction("GetFileHash", &Helper::GetFileHash)
+        .StaticFunction("GetFreeDiskSpace", &Helper::GetFreeDiskSpace)
+        // The routine runs on the component the script gives, else on the application object.
+        .StaticFunction("loadAssets",
+                        [](const std::string& path, const std::string& sceneName, engine::Component* owner) {
+                            if (!owner) owner = GameManager::Instance.get();
+                            if (!owner) {
+                                engine::Log::Error("Helper.loadAssets: 没有可运行协程的组件");
+                                return;
+                            }
+                            owner->StartRoutine(Helper::loadAssets(path, sceneName));
+                        })
         .StaticFunction("UpFirst", [](const std::string& t) { return Helper::UpFirst(t); })
         .StaticFunction("SplitStringWithChangeLine",
                         [](const std::string& t) { return Helper::SplitStringWithChangeLine(t); });

@@ -35,6 +35,11 @@ public:
                                       bool isAddToRecommend, std::int32_t systemUIId);
     void BegainDownLoadForIndex() { BegainDownLoadForIndexImpl(); }
     void OneThingsHasDownload() { OneThingsHasDownloadImpl(); }
+    // A plain file of the queue; the routine for the caller to run.
+    engine::Routine DownloadLuaAndTable(std::string host, std::string assetName, std::string savePath,
+                                        std::function<void()> action) {
+        return DownloadLuaAndTableImpl(std::move(host), std::move(assetName), std::move(savePath), std::move(action));
+    }
     void SetDownLoadFailFun(std::function<void()> fail) { state.DownLoadFail = std::move(fail); }
     void BackToDefalutPos() { ParkView(); state.isBeganDownload = false; }
     // Stops every routine (version checks and the download); the queue stays.

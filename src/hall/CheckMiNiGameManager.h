@@ -36,6 +36,11 @@ public:
                                                                        IdResult callBack);
     void BegainDownLoadForIndex() { BegainDownLoadForIndexImpl(); }
     void OneThingsHasDownload() { OneThingsHasDownloadImpl(); }
+    // A plain file of the queue; the routine for the caller to run.
+    engine::Routine DownloadLuaAndTable(std::string host, std::string assetName, std::string savePath,
+                                        std::function<void()> action) {
+        return DownloadLuaAndTableImpl(std::move(host), std::move(assetName), std::move(savePath), std::move(action));
+    }
     void SetDownLoadFailFun(std::function<void()> fail) { state.DownLoadFail = std::move(fail); }
     // Parks and clears the callbacks; a running download keeps counting towards the time-out.
     void BackToDefalutPos() { ParkView(); }

@@ -26,7 +26,7 @@ class Transform;
 
 namespace bingo {
 
-struct BigMapModel;
+class BigMapModel;
 struct SystemUIBtnModel;
 
 class CheckPointManager : public engine::Component {

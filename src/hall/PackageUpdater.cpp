@@ -125,7 +125,8 @@ void PackageUpdaterBase::BegainDownLoadForIndexImpl() {
             if (failed) {
                 sh.hasDowloadError = true;
                 if (u->progressText) u->progressText->SetText(ProgressViews::kFailed);
-            } else {
+            } else if (!sh.hasDowloadError) {
+                // The entries after a failed one still report; the view keeps saying the package failed.
                 ProgressViews::Set(u->progressText.get(), u->progressImg.get(),
                                    ProgressViews::Percent(sh.totalPregress * 100.0f), sh.totalPregress);
             }

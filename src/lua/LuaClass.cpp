@@ -61,6 +61,15 @@ int InstanceIndex(lua_State* L) {
         lua_pop(L, 1);
         return RunInvoker(L, inv);
     }
+    if (lua_type(L, 2) == LUA_TNUMBER) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "[]");
+        if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+            auto* inv = static_cast<Invoker*>(lua_touserdata(L, -1));
+            lua_settop(L, 2);
+            return RunInvoker(L, inv);
+        }
+    }
     return 1;  // nil
 }
 
@@ -70,6 +79,15 @@ int InstanceNewIndex(lua_State* L) {
         auto* inv = static_cast<Invoker*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
         return RunInvoker(L, inv);
+    }
+    if (lua_type(L, 2) == LUA_TNUMBER) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "[]");
+        if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+            auto* inv = static_cast<Invoker*>(lua_touserdata(L, -1));
+            lua_settop(L, 3);
+            return RunInvoker(L, inv);
+        }
     }
     Box* b = ToBox(L, 1);
     const char* typeName = b ? b->type->name.c_str() : "object";
@@ -264,6 +282,7 @@ TypeInfo* FindDynamicType(std::type_index type) {
 }
 
 void RegisterNamedType(const std::string& name, TypeInfo* info) { NamedTypes()[name] = info; }
+void UnregisterNamedType(const std::string& name) { NamedTypes().erase(name); }
 
 TypeInfo* FindNamedType(const std::string& name) {
     auto& types = NamedTypes();

@@ -11,7 +11,8 @@
 //
 // A named class is reachable from every script as the global of that name (resolved on first use). An
 // instance pushed to Lua gets its type's metatable: methods are called with ':', fields read and written
-// with '.', unknown keys read as nil and writing one is an error. Registration runs at static
+// with '.', a number key goes to the type's Indexer when it has one, unknown keys read as nil and writing
+// one is an error. Registration runs at static
 // initialisation, before any interpreter makes its metatables. A registration in a static library is linked
 // only with its object file: put it in a .cpp that the program already links (the class's own file), or in
 // src/lua, which is linked whole.
@@ -47,6 +48,7 @@ int RunInvoker(lua_State* L, Invoker* inv);
 void PushInvoker(lua_State* L, Invoker* inv);
 
 void RegisterNamedType(const std::string& name, TypeInfo* info);
+void UnregisterNamedType(const std::string& name);
 TypeInfo* FindNamedType(const std::string& name);
 // Pushes the class table of a named type (static members, constructor) for this interpreter.
 void PushClassTable(lua_State* L, TypeInfo* info);
@@ -269,6 +271,14 @@ struct SetterInvoker : Invoker {
     }
 };
 
+// A callable that reads the Lua stack itself (self at 1 for methods); for overloads chosen by the
+// arguments' count and kinds. It may throw like any invoker.
+struct RawInvoker : Invoker {
+    explicit RawInvoker(std::function<int(lua_State*)> fn) : f(std::move(fn)) {}
+    std::function<int(lua_State*)> f;
+    int Call(lua_State* L) override { return f(L); }
+};
+
 template <class T, class... A>
 struct ConstructorInvoker : Invoker {
     int Call(lua_State* L) override {
@@ -293,6 +303,13 @@ public:
         if constexpr (std::is_polymorphic_v<T>) detail::RegisterDynamicType(std::type_index(typeid(T)), &info_);
     }
 
+    // The class keeps its name in messages but is no global: the scripts reach it only through objects,
+    // where the global of that name is one of its objects set by the host.
+    Class& NoGlobal() {
+        detail::UnregisterNamedType(info_.name);
+        return *this;
+    }
+
     // Members of B become reachable on T; a B* or B& parameter accepts a T.
     template <class B>
     Class& Base() {
@@ -311,6 +328,19 @@ public:
         } else {
             return Add(info_.methods, name, new detail::SelfCallableInvoker<T, F>(std::move(f)));
         }
+    }
+
+    // A method that reads its arguments from the stack itself (self at 1, arguments from 2) and returns
+    // the number of results it pushed: overloads by argument count and kinds.
+    Class& RawMethod(const std::string& name, std::function<int(lua_State*)> f) {
+        return Add(info_.methods, name, new detail::RawInvoker(std::move(f)));
+    }
+
+    // obj[i] with a number i: getter (T&, int) -> V; setter (T&, int, V).
+    template <class G, class S>
+    Class& Indexer(G getter, S setter) {
+        Add(info_.getters, "[]", new detail::SelfCallableInvoker<T, G>(std::move(getter)));
+        return Add(info_.setters, "[]", new detail::SelfCallableInvoker<T, S>(std::move(setter)));
     }
 
     // A data member, readable and (unless const) writable.

@@ -120,6 +120,10 @@ public:
     // none on an error, a refused call or a result that does not convert.
     template <class R = void, class... A>
     auto Call(const A&... args) const;
+    // Calls with the arguments; a Lua error is thrown as LuaCallError (message and traceback), not
+    // logged, so that the host decides what to do with it. Main thread only (elsewhere: nothing runs).
+    template <class... A>
+    void CallOrThrow(const A&... args) const;
 
     // Safe from any thread: runs the call on the main thread (at once when already there, else at the start
     // of the next frame). The arguments are copied.

@@ -36,6 +36,13 @@ public:
     explicit LuaArgError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A Lua error raised inside a callback that the host calls with LuaFunction::CallOrThrow: the error's
+// message with its traceback.
+class LuaCallError : public std::runtime_error {
+public:
+    explicit LuaCallError(const std::string& what) : std::runtime_error(what) {}
+};
+
 // A map that remembers the order in which its keys were first inserted. Pushed to Lua as a table whose
 // pairs() walks the keys in that order.
 template <class K, class V>
@@ -737,6 +744,30 @@ auto LuaFunction::Call(const A&... args) const {
         lua_settop(L, top);
         return out;
     }
+}
+
+template <class... A>
+void LuaFunction::CallOrThrow(const A&... args) const {
+    if (!valid() || !CheckMainThread("a call into Lua")) return;
+    lua_State* L = fn_.state();
+    detail::CoreOf(L)->DrainPending();
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 4)) throw LuaCallError("Lua stack overflow");
+    lua_pushcfunction(L, detail::TracebackHandler);
+    fn_.Push(L);
+    int nargs = static_cast<int>(sizeof...(A));
+    if (self_) {
+        self_.Push(L);
+        ++nargs;
+    }
+    (lua::Push(L, args), ...);
+    if (lua_pcall(L, nargs, 0, top + 1) != LUA_OK) {
+        const char* text = lua_tostring(L, -1);
+        std::string message = text ? text : "(error object is not a string)";
+        lua_settop(L, top);
+        throw LuaCallError(message);
+    }
+    lua_settop(L, top);
 }
 
 namespace detail {

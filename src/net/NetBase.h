@@ -91,6 +91,8 @@ protected:
     virtual void OnConnectionLost(const std::string& reason);
 
 private:
+    friend struct NetBaseProbe;  // the frame cutter's fuzz target feeds the cache directly
+
     struct Snapshot {
         std::shared_ptr<engine::TcpSocket> tcp;
         std::string host;

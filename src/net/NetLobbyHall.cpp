@@ -21,27 +21,7 @@ namespace bingo {
 namespace {
 
 
-const char* SceneName(PlayerCurrentScene s) {
-    switch (s) {
-        case PlayerCurrentScene::PlayerAtLoadScene: return "PlayerAtLoadScene";
-        case PlayerCurrentScene::PlayerAtHallScene: return "PlayerAtHallScene";
-        case PlayerCurrentScene::PlayerAtReadyScene: return "PlayerAtReadyScene";
-        case PlayerCurrentScene::PlayerAtGameScene: return "PlayerAtGameScene";
-        case PlayerCurrentScene::PlayerAtGardenScene: return "PlayerAtGardenScene";
-        case PlayerCurrentScene::PlayerAtClubScene: return "PlayerAtClubScene";
-        case PlayerCurrentScene::PlayerAtMiniGameScene: return "PlayerAtMiniGameScene";
-        case PlayerCurrentScene::PlayerAtMainLineScene: return "PlayerAtMainLineScene";
-        case PlayerCurrentScene::PlayerAtDecorationSystemScene: return "PlayerAtDecorationSystemScene";
-        case PlayerCurrentScene::PlayerAtTargetSystemScene: return "PlayerAtTargetSystemScene";
-        case PlayerCurrentScene::Other1: return "Other1";
-        case PlayerCurrentScene::Other2: return "Other2";
-        case PlayerCurrentScene::Other3: return "Other3";
-        case PlayerCurrentScene::Other4: return "Other4";
-        case PlayerCurrentScene::Other5: return "Other5";
-        case PlayerCurrentScene::Other6: return "Other6";
-    }
-    return "Unknown";
-}
+const char* SceneName(PlayerCurrentScene s) { return PlayerCurrentSceneName(s); }
 
 const char* Flag(bool b) { return b ? "True" : "False"; }
 

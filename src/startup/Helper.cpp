@@ -4,6 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/web/WebRequest.h"
+#include "services/UPTraceApiHelper.h"
+#include "services/sdk/SdkServices.h"
 #include "base/FileReplace.h"
 
 #include <openssl/evp.h>
@@ -198,11 +201,22 @@ std::string Helper::GetFileHash(const std::string& file) {
 
 std::int64_t Helper::GetFreeDiskSpace() {
     const std::int64_t bytes = engine::Device::freeDiskSpace();
-    if (bytes < 0) {
-        engine::Log::Error("263行 e.ToString():free disk space unknown");
-        return 1024;
-    }
-    return bytes / (1024 * 1024);
+    if (bytes >= 0) return bytes / (1024 * 1024);
+    const std::string error = "free disk space of " + engine::Application::persistentDataPath() + " unknown";
+    nlohmann::ordered_json p = nlohmann::ordered_json::object();
+    p["parameter_1"] = "File_Helper_Fun_GetFreeDiskSpace_Line_428";
+    p["parameter_2"] = error;
+    sdk::SdkServices::ProductAnalytics().Track("UpdateError", p);
+    engine::Log::Error("263行 e.ToString():" + error);
+    UPTraceApiHelper::HotUpdate_Error("File_Helper_Fun_GetFreeDiskSpace_Line_438", "", error);
+    return 1024;
+}
+
+engine::Routine Helper::loadAssets(std::string path, std::string sceneName) {
+    (void)sceneName;
+    auto request = engine::WebRequest::Get(path);
+    request->Send();
+    co_await request;
 }
 
 std::string Helper::UpFirst(std::string_view text) {

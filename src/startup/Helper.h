@@ -2,6 +2,8 @@
 // helpers, the current language's fonts, and the pop-open and press tweens. All calls on the main thread.
 #pragma once
 
+#include "engine/core/Routine.h"
+
 #include "engine/core/Engine.h"
 
 #include "base/Paths.h"
@@ -53,8 +55,12 @@ public:
     static std::string GetMD5HashFromFile(const std::string& file);
     // SHA-1 of the file's bytes as 20 upper-case hex pairs joined by "-". Raises when the file can't be read.
     static std::string GetFileHash(const std::string& file);
-    // Free space of the device's storage in MB (engine::Device); 1024 with a logged error when unknown.
+    // Free space of the device's storage in MB (engine::Device). When it cannot be measured: the event
+    // "UpdateError" to the product analytics, a log line, the hot-update error trace, and 1024.
     static std::int64_t GetFreeDiskSpace();
+    // A frame-driven routine that loads path (a URL or a file path) with the engine's web loader and ends;
+    // the result is not used. sceneName is kept for the callers.
+    static engine::Routine loadAssets(std::string path, std::string sceneName);
 
     // Upper-cases every a-z that starts a word.
     static std::string UpFirst(std::string_view text);

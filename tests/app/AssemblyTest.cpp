@@ -12,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "hall/DownLoadManager.h"
+#include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
 #include "net/AppServices.h"
 #include "net/LobbyServices.h"
@@ -64,13 +65,14 @@ protected:
         EXPECT_EQ(Count<NetToSever>(), 1u);
         EXPECT_EQ(Count<TopUI>(), 1u);
         EXPECT_EQ(Count<MidCanvasControl>(), 1u);
+        EXPECT_EQ(Count<GuideCanvasControl>(), 1u);
         EXPECT_EQ(Count<DownLoadManager>(), 1u);
         EXPECT_EQ(Count<WriteLog>(), 1u);
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
                     NetGame::Instance && RabbitMQClient_ForClub::instance && NetToSever::Instance && TopUI::Instance &&
-                    MidCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
+                    MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
     }
 
     void ExpectOwnedHooksInstalled() {
@@ -88,6 +90,7 @@ protected:
             {"AppHooks::MidCanvas (mid canvas)", bool(AppHooks::MidCanvas)},
             {"AppHooks::PopupLayer (mid canvas)", bool(AppHooks::PopupLayer)},
             {"AppHooks::ShowPrefabClick (mid canvas)", bool(AppHooks::ShowPrefabClick)},
+            {"LobbyServices::SetGuideTarget (tutorial canvas)", bool(LobbyServices::SetGuideTarget)},
             {"UiHooks::LoadHallScene (application object)", bool(UiHooks::LoadHallScene)},
             {"GameSetting::LoadFont (application object)", bool(GameSetting::LoadFont)},
             {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},
@@ -104,7 +107,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     ExpectOwnedHooksInstalled();
     // Owners that the client does not build yet: their hooks stay unset (the callers log once).
     EXPECT_FALSE(LobbyServices::DownloadFBHeadAndUpload);
-    EXPECT_FALSE(LobbyServices::SetGuideTarget);
     EXPECT_FALSE(LobbyServices::ShowDailyProgressWithDownAnimation);
     EXPECT_FALSE(LobbyServices::ShowUIadvertising);
     EXPECT_FALSE(Player::showRewardVideo);

@@ -9,6 +9,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/platform/Application.h"
 #include "bind/LuaCallHost.h"
+#include "services/sdk/SdkRecorder.h"
 #include "net/NetBase.h"
 #include "base/Player.h"
 #include "net/AppServices.h"
@@ -353,14 +354,18 @@ TEST_F(LuaCallHostTest, LogsDeviceAndFiles) {
     std::ofstream(persistentDir() + "/x.txt") << "x";
     EXPECT_TRUE(Eval<bool>("LuaCallHost.FileExists(LuaCallHost.GetAssetsPath() .. '/x.txt')"));
 
-    std::string key, value;
-    LuaCallHost::Hooks::crashCustomKey = [&](const std::string& k, const std::string& v) { key = k, value = v; };
-    int sleep = 0;
-    LuaCallHost::Hooks::sleepTimeout = [&](int v) { sleep = v; };
-    Run("LuaCallHost.FirebaseCrash_Custom('scene', 'hall'); LuaCallHost.SetSleepTimeOut(-1)");
-    EXPECT_EQ(key, "scene");
-    EXPECT_EQ(value, "hall");
-    EXPECT_EQ(sleep, -1);
+    // The crash-report calls reach the crash-report stand-in, the sleep value the platform's setting.
+    EXPECT_EQ(engine::Application::sleepTimeout(), engine::Application::kSleepSystemSetting);
+    Run("LuaCallHost.FirebaseCrash_Custom('scene', 'hall'); LuaCallHost.FirebaseCrash_Log('opened the shop');"
+        "LuaCallHost.SetSleepTimeOut(-1)");
+    const auto keys = bingo::sdk::SdkRecorder::CallsOf("CrashReport", "SetCustomKey");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].args["key"], "scene");
+    EXPECT_EQ(keys[0].args["value"], "hall");
+    const auto lines = bingo::sdk::SdkRecorder::CallsOf("CrashReport", "Log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].args["text"], "opened the shop");
+    EXPECT_EQ(engine::Application::sleepTimeout(), engine::Application::kSleepNever);
 }
 
 TEST_F(LuaCallHostTest, TestRecordsAreWrittenOnlyOnTheWindowsEditorAndStayInTheShippedFolder) {

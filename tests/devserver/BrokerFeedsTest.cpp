@@ -7,12 +7,14 @@
 #include "base/AppState.h"
 #include "config/csvIpModel.h"
 #include "engine/core/MainThread.h"
+#include "engine/ui/Text.h"
 #include "engine/input/ScheduledTaps.h"
 #include "net/AmqpClient.h"
 #include "net/NetEventHandler.h"
 #include "net/RabbitMQClient.h"
 #include "support/LogCapture.h"
 #include "support/net/BrokerFixture.h"
+#include "ui/UITableView.h"
 
 #include <algorithm>
 
@@ -128,6 +130,19 @@ TEST_F(BrokerFeedsRunTest, TheSamplePlayersLoginLeadsToAGlobalChatLineAsLocalMes
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->PullMessage(bingo::ChatType::Global).front(), line);
     EXPECT_TRUE(client->IsInitSuccess);
+    // The scripts show the chat lines in their list: a table view whose last row, in view, holds the line.
+    engine::Transform* lines = feeds->transform()->Find("ChatList(Clone)/Lines");
+    ASSERT_NE(lines, nullptr);
+    auto* view = lines->gameObject()->GetComponent<bingo::UIKit::UITableView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !view->holders().empty(); })) << Status();
+    const int last = static_cast<int>(view->holders().size()) - 1;
+    EXPECT_EQ(view->CurrentViewRange.to, last);
+    bingo::UIKit::UITableViewCell* cell = view->GetLoadedCellAt(last);
+    ASSERT_NE(cell, nullptr);
+    engine::Transform* text = cell->transform()->Find("Line");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->gameObject()->GetComponent<engine::Text>()->text(), line);
     ASSERT_NE(client->connection, nullptr);
     EXPECT_EQ(client->connection->Endpoint(), "localhost:" + std::to_string(env_.tlsPort)) << "the AMQPS listener";
 

@@ -56,10 +56,12 @@ protected:
         o.buildSettingsFile = std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json";
         o.shippedVersion = shippedVersion;
         o.broker = broker_;
+        o.round = round_;
         server_ = std::make_unique<devserver::DevServer>(o);
         for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
-            std::filesystem::copy_file(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
+                                  std::filesystem::copy_options::overwrite_existing |
+                                      std::filesystem::copy_options::recursive);
         }
     }
     ~DevServerFixture() override {
@@ -127,6 +129,8 @@ protected:
 
     std::unique_ptr<devserver::DevServer> server_;
     devserver::BrokerEndpoint broker_;  // the message broker the next MakeServer points the feeds at
+    // The game server's rounds: a quick pace, so that a round takes well under a second.
+    devserver::RoundOptions round_{.ballSeconds = 0.05};
     engine::Ref<bingo::LoadManager> lm_;
     int servers_ = 0;
 };

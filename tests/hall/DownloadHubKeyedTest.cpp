@@ -68,10 +68,12 @@ TEST_F(DownloadHubKeyedTest, AFailingPackageCountsOnceAnAttemptLetsOthersRunAndC
     EXPECT_TRUE(Exists(persistentDir() + "/System/Good/good.abpack"));
     // Ten attempts of manifest, two bundles and manifest file; the last one ends with its view at its first
     // missing bundle; the good package's three.
-    EXPECT_EQ(server_.fileRequests(), 10 * 4 + 2 + 3);
+    // The server counts a request when it arrives, which can be after the client's last frame.
+    EXPECT_TRUE(StepUntil([&] { return server_.fileRequests() >= 10 * 4 + 2 + 3; }));
 
     // Released with its last failure: no key, no view, nothing queued or parked in the failed list.
     StepSeconds(3);
+    EXPECT_EQ(server_.fileRequests(), 10 * 4 + 2 + 3);
     EXPECT_FALSE(badView);
     EXPECT_EQ(DownLoadManager::systemDownload_ProgressDic.count("SysBad"), 0u);
     EXPECT_TRUE(DownLoadManager::downloadArr3.empty());

@@ -113,3 +113,48 @@ TEST_F(DownloadHubTest, ParkedViewsSurviveASceneChangeAndGoBackUnderTheirMapNode
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadHubTest, APetPackageDownloadsOnceUnderItsParentAndIsThenFoundOnTheDevice) {
+    ServeBundle("Common/Pet_3", "Pet_3", "pet_3.abpack");
+    int end = 0, fail = 0, without = 0;
+    auto request = [&](int round) {
+        hub_->DownLoadPetAB(round, node_->transform(), {5, 6}, true, [&] { ++end; }, [&] { ++fail; }, [&] { ++without; });
+    };
+    request(3);
+    ASSERT_TRUE(hub_->progressModel);
+    engine::GameObject* view = hub_->progressModel.get();
+    EXPECT_EQ(view->transform()->parent(), node_->transform());
+    EXPECT_EQ(view->transform()->localPosition().x, 5);
+    request(3);  // while it runs: nothing
+    std::vector<std::string> shown;
+    auto* text = view->GetComponent<CheckPointManager>()->progressText.get();
+    ASSERT_TRUE(StepUntil([&] {
+        if (shown.empty() || shown.back() != text->text()) shown.push_back(text->text());
+        return end == 1;
+    }));
+    EXPECT_EQ(shown.front(), "0%");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "50.0%"), shown.end());
+    EXPECT_EQ(fail + without, 0);
+    EXPECT_FALSE(hub_->HasBeganDownloadPet);
+    // Parked with its texts reset, kept for the next pet.
+    EXPECT_EQ(view->transform()->parent(), mid_->gameObject()->transform());
+    EXPECT_EQ(view->transform()->localPosition().x, -10000);
+    EXPECT_EQ(text->text(), "0%");
+    EXPECT_TRUE(Exists(persistentDir() + "/Common/Pet_3/pet_3.abpack"));
+    request(3);
+    EXPECT_EQ(without, 1);
+    EXPECT_EQ(end, 1);
+
+    // A pet the server lacks: the failure is reported and the same view is parked 2 s later.
+    request(4);
+    ASSERT_TRUE(StepUntil([&] { return fail >= 1; }));
+    EXPECT_EQ(text->text(), "Downloading Failed");
+    EXPECT_EQ(hub_->progressModel.get(), view);
+    StepSeconds(2.1f);
+    EXPECT_EQ(view->transform()->localPosition().x, -10000);
+    EXPECT_EQ(end, 1);
+}
+
+}  // namespace

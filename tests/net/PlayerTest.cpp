@@ -4,6 +4,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
@@ -227,4 +230,26 @@ TEST_F(PlayerPrefsTest, DeviceIdOnMobileElseAFreshGuid) {
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
     engine::Device::SetDeviceUniqueIdentifier("dev-1");
     EXPECT_NE(Player::GetDeviceID(), "dev-1");
+}
+
+namespace {
+class PlayerScreenTest : public testsupport::EngineFixture {};
+}  // namespace
+
+TEST_F(PlayerScreenTest, ScreenCoordinateOfAnObjectInTheCanvasRectangle) {
+    auto* canvasObject = engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    auto* node = engine::GameObject::CreateWith<engine::RectTransform>("Node", canvasObject->transform());
+    static_cast<engine::RectTransform*>(node->transform())->SetAnchoredPosition({100, 50});
+    const engine::Vector2 p = Player::GetScreenCoordinate(canvas, node);
+    EXPECT_NEAR(p.x, 100, 1e-3);
+    EXPECT_NEAR(p.y, 50, 1e-3);
+    // A nested object counts by its world position, whatever its parents' offsets.
+    auto* inner = engine::GameObject::CreateWith<engine::RectTransform>("Inner", node->transform());
+    static_cast<engine::RectTransform*>(inner->transform())->SetAnchoredPosition({-30, 20});
+    const engine::Vector2 q = Player::GetScreenCoordinate(canvas, inner);
+    EXPECT_NEAR(q.x, 70, 1e-3);
+    EXPECT_NEAR(q.y, 70, 1e-3);
+    EXPECT_EQ(Player::GetScreenCoordinate(nullptr, node), engine::Vector2{});
+    EXPECT_EQ(Player::GetScreenCoordinate(canvas, nullptr), engine::Vector2{});
 }

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
+#include "services/sdk/SdkRecorder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -196,6 +197,16 @@ TEST_F(Files, FreeDiskSpaceInMegabytes) {
     testsupport::LogCapture log(true);
     EXPECT_EQ(Helper::GetFreeDiskSpace(), 1024);
     EXPECT_TRUE(log.Contains("263行 e.ToString():", engine::LogType::Error));
+    // A query that fails is reported to the product analytics and as a hot-update error.
+    const auto events = bingo::sdk::SdkRecorder::CallsOf("ProductAnalytics", "Track");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args["event"], "UpdateError");
+    EXPECT_EQ(events[0].args["properties"]["parameter_1"], "File_Helper_Fun_GetFreeDiskSpace_Line_428");
+    EXPECT_NE(events[0].args["properties"]["parameter_2"].get<std::string>().find("unknown"), std::string::npos);
+    const auto traces = bingo::sdk::SdkRecorder::CallsOf("EventTracking", "Track");
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].args["event"], "HotUpdate_Error");
+    EXPECT_NE(traces[0].args.dump().find("File_Helper_Fun_GetFreeDiskSpace_Line_438"), std::string::npos);
 }
 
 }  // namespace

@@ -152,7 +152,11 @@ TEST_F(KillDuringWrites, AnUnpackIsMarkedDoneOnlyWhenEveryEntryIsInPlace) {
     }
     const fs::path target = dir.path() / "content";
     fs::create_directories(target);
-    int completeRounds = 0;
+    // Kills fall within three unpacks' time, however fast this machine is now.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bingo::LoadManager::LoadStringAssets(zips[1], {}, (target / "assets.zip").string(), target.string()));
+    const int unpackMicros = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     for (int round = 0; round < kRounds; ++round) {
         KillDuring(
             [&] {
@@ -161,7 +165,7 @@ TEST_F(KillDuringWrites, AnUnpackIsMarkedDoneOnlyWhenEveryEntryIsInPlace) {
                                                          target.string());
                 }
             },
-            rng, 40000);
+            rng, 3 * unpackMicros + 1000);
         ASSERT_LE(CountTemporaries(dir.path()), 1u) << "round " << round;
         NextStart();
         std::set<char> versions;
@@ -175,14 +179,18 @@ TEST_F(KillDuringWrites, AnUnpackIsMarkedDoneOnlyWhenEveryEntryIsInPlace) {
             ASSERT_EQ(bytes.find_first_not_of(bytes[0]), std::string::npos) << file << " round " << round;
             versions.insert(bytes[0]);
         }
-        // Without the mark the folder holds nothing yet, or one whole version.
-        if (!bingo::LoadManager::UnpackPending(target.string()) && present > 0) {
-            ++completeRounds;
+        // Without the mark the folder holds one whole version.
+        if (!bingo::LoadManager::UnpackPending(target.string())) {
             ASSERT_EQ(present, 5) << "round " << round;
             ASSERT_EQ(versions.size(), 1u) << "no pending mark, yet the files mix two versions, round " << round;
         }
     }
-    EXPECT_GT(completeRounds, 0);
+    // The next start finishes the unpack.
+    ASSERT_TRUE(bingo::LoadManager::LoadStringAssets(zips[0], {}, (target / "assets.zip").string(), target.string()));
+    EXPECT_FALSE(bingo::LoadManager::UnpackPending(target.string()));
+    for (int f = 0; f < 5; ++f) {
+        EXPECT_EQ(ReadFile(target / "data" / ("f" + std::to_string(f) + ".bin")), std::string(100000, 'A'));
+    }
 }
 
 TEST(LeftoverTemporaries, OnlyTemporaryNamesThatNoRunningWriteOwnsAreRemoved) {

@@ -9,6 +9,10 @@
 #include "base/BuildSettings.h"
 #include "net/CryptologyHelper.h"
 #include "net/PackCommand.h"
+#include "base/AppState.h"
+#include "config/GameSetting.h"
+#include "config/csvquorvale_language_base.h"
+#include "support/RefusingPort.h"
 
 using namespace apptest;
 using bingo::GameManager;
@@ -220,6 +224,26 @@ TEST_F(LoadManagerRoadTest, TheShippedContentUnpacksAndNamesTheServers) {
     EXPECT_TRUE(std::filesystem::exists(P("config/AllVersion.csv")));
     ASSERT_NE(bingo::csvIpModel::GetFirstModel(), nullptr);
     EXPECT_EQ(GameManager::HostUrl, bingo::csvIpModel::GetFirstModel()->GameManagerHostUrl);
+}
+
+TEST_F(LoadManagerRoadTest, AFirstStartWithoutAServerShowsTheShippedStatusText) {
+    for (const char* name : {"assets.zip", "version.txt"}) {
+        std::filesystem::copy_file(std::string(BINGO_SOURCE_DIR) + "/shipped/" + name, shippedDir() + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // Only the shipped texts: nothing loaded before the start.
+    bingo::csvquorvale_language_base::languageDic.clear();
+    bingo::GameSetting::languageModel = nullptr;
+    bingo::GameSetting::HasInitLuanguage = false;
+    testsupport::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    bingo::AppState::HostUrlOverride = "http://127.0.0.1:" + std::to_string(refusing.port());
+    GameManager::HostUrl = bingo::AppState::HostUrlOverride;
+    StartLoadScene();
+    EXPECT_TRUE(RunToStatus("Cannot reach the update server. Retrying...")) << status();
+    ASSERT_NE(bingo::GameSetting::languageModel, nullptr);
+    EXPECT_EQ(bingo::GameSetting::languageModel->Name, "english");
+    bingo::AppState::HostUrlOverride.clear();
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 #include "services/sdk/SdkRecorder.h"
 #include "engine/platform/Application.h"
 #include "startup/Helper.h"
+#include "startup/AppHooks.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
 
 using namespace apptest;
 using bingo::GameManager;
@@ -216,9 +223,24 @@ TEST_F(LoadManagerTest, MajorVersionBumpStopsAtTheStorePrompt) {
     Ship("2.5.1", {});
     Store("2.5.1", {{"config/AllVersion.csv", ContentList({"a.txt,,1.0.0,0,"})}, {"a.txt", "a1"}});
     Serve("3.0.0", {{"config/AllVersion.csv", ContentList({"a.txt,,2.0.0,0,"})}, {"a.txt", "a3"}});
+    // The prompt comes from the built-in resources that ship with the client, under the mid canvas.
+    engine::Resources::SetRoot(std::string(BINGO_SOURCE_DIR) + "/shipped/Resources");
+    engine::GameObject* mid = engine::GameObject::Create("MidCanvas");
+    engine::DontDestroyOnLoad(mid);
+    bingo::AppHooks::MidCanvas = [mid] { return mid; };
     StartLoadScene();
     ASSERT_TRUE(StepUntil([&] { return lm_->isBigUpdate; }));
+    engine::Transform* prompt = mid->transform()->Find("BigUpdateModel(Clone)");
+    ASSERT_NE(prompt, nullptr);
+    engine::Transform* bg = prompt->Find("BgImage");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_GT(std::abs(bg->localScale().x - 1.0f), 0.01f);  // still opening
+    engine::Transform* message = bg->Find("MessageText");
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->gameObject()->GetComponent<engine::Text>(), nullptr);
+    EXPECT_NE(message->gameObject()->GetComponent<engine::Text>()->text().find("update"), std::string::npos);
     StepSeconds(30);
+    EXPECT_NEAR(bg->localScale().x, 1.0f, 1e-3);
     EXPECT_TRUE(lm_->loadQuene.empty());
     EXPECT_FALSE(lm_->hasBeganDownLoad);
     EXPECT_EQ(server_.fileRequests(), 2);  // no retry, no list, no file

@@ -330,6 +330,12 @@ void ContentBuilder::WriteShipped(const std::string& shippedDir, const std::stri
     fs::remove_all(stage);
     WriteFile(dir / "version.txt", shippedVersion + "\n");
     WriteFile(dir / "build-settings.json", ReadFile(buildSettingsFile));
+    // The built-in resources (the big-update prompt) that ship beside the build settings.
+    const fs::path resources = fs::path(buildSettingsFile).parent_path() / "Resources";
+    if (fs::is_directory(resources)) {
+        fs::remove_all(dir / "Resources");
+        fs::copy(resources, dir / "Resources", fs::copy_options::recursive);
+    }
 }
 
 }  // namespace devserver

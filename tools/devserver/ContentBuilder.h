@@ -54,7 +54,7 @@ public:
 
     // A shipped folder for a client's first start: "version.txt" (shippedVersion), "assets.zip" with that
     // version, the address table of these endpoints, a control table, an empty content list and an empty
-    // float-system manifest, and a copy of the build settings.
+    // float-system manifest, and a copy of the build settings and of the built-in resources beside them.
     void WriteShipped(const std::string& shippedDir, const std::string& shippedVersion,
                       const std::string& buildSettingsFile) const;
 

@@ -56,7 +56,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)), l
 
     auto player = SamplePlayer::FromFile(options_.playerFile);
     game_ = StartOn(options_.gamePort, Wanted(options_.gamePort, last, "game"),
-                    [&](int port) { return std::make_unique<GameServer>(host, port, log_); });
+                    [&](int port) { return std::make_unique<GameServer>(host, port, log_, player, options_.round); });
     // The login reply tells the client where the game server is, unless the sample player says otherwise.
     if (player.fields.value("lobbyHost", std::string()).empty()) {
         player.fields["lobbyHost"] = host;

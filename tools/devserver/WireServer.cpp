@@ -165,6 +165,19 @@ bool WireServer::Send(int connection, const bingo::Package& package, const nlohm
     return true;
 }
 
+bool WireServer::Drop(int connection) {
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard lock(mutex_);
+        if (connection < 0 || connection >= static_cast<int>(connections_.size())) return false;
+        c = connections_[static_cast<std::size_t>(connection)];
+    }
+    if (!c->open) return false;
+    log_.Event(name_, "dropped", {{"conn", connection}});
+    shutdown(c->fd, SHUT_RDWR);
+    return true;
+}
+
 std::size_t WireServer::OpenConnections() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;

@@ -29,6 +29,7 @@ const char* kUsage =
     "                       ports (default: those of the last run when free, else any free port)\n"
     "  --player FILE        the sample player of every login (default <content>/player.json)\n"
     "  --publish N          content version served at start, 1-based (default 1)\n"
+    "  --ball-seconds S     the game server's pace: seconds between two called balls (default 1)\n"
     "  --log FILE           JSON log lines to FILE instead of standard output\n"
     "  --broker-port N      a local message broker's AMQPS port: the address table points the chat and club\n"
     "                       feeds at it (exchanges \"chat\" and \"club\") and the login reply carries its account\n"
@@ -44,6 +45,14 @@ bool Port(const std::string& text, int& out) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < 1 || v > 65535) return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+bool Seconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.01 && v <= 60)) return false;
+    out = v;
     return true;
 }
 
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
         else if (a == "--hall-port") ok = value(v) && Port(v, o.hallPort);
         else if (a == "--social-port") ok = value(v) && Port(v, o.socialPort);
         else if (a == "--game-port") ok = value(v) && Port(v, o.gamePort);
+        else if (a == "--ball-seconds") ok = value(v) && Seconds(v, o.round.ballSeconds);
         else if (a == "--publish") ok = value(v) && Port(v, o.publish);
         else if (a == "--broker-port") ok = value(v) && Port(v, o.broker.port);
         else if (a == "--broker-host") ok = value(o.broker.host) && !o.broker.host.empty();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the first copy of the content that the application ships: shipped/version.txt and
 shipped/assets.zip (the content tree with its own version.txt, the server address table, the table control
-list and an empty content list). Deterministic: fixed entry order and time stamps.
+list, an empty content list and the language list and English texts of the development content, so the
+loading screens have their texts before any download). Deterministic: fixed entry order and time stamps.
 
 Usage: make_shipped.py [shipped folder]   (default: ../../shipped next to this script)
 """
@@ -28,15 +29,22 @@ ENTRIES = [
     ("config/AllVersion.csv", crlf(["FileName,ABManifestName,Version,IsNecessaryWithAPK,Hash"])),
 ]
 
+# Tables taken as they stand from the development content.
+TEXT_TABLES = ["config/Mod_Language.csv", "config/quorvale_language_english.csv"]
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    entries = list(ENTRIES)
+    for table in TEXT_TABLES:
+        with open(os.path.join(here, "..", "devserver", "content", "v1", table), "rb") as f:
+            entries.append((table, f.read()))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "shipped")
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "version.txt"), "wb") as f:
         f.write(VERSION.encode("ascii") + b"\n")
     tmp = os.path.join(out, "assets.zip.tmp")
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in ENTRIES:
+        for name, data in entries:
             info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
             info.external_attr = 0o644 << 16

@@ -1,7 +1,10 @@
 // Quaternion conversions and printing of the value types (printed in the "C" locale).
 #include "engine/core/Math.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 namespace engine {
@@ -62,6 +65,32 @@ Vector3 Quaternion::operator*(Vector3 v) const {
 bool Approximately(float a, float b, float epsilon) { return std::fabs(a - b) <= epsilon; }
 bool Approximately(Vector3 a, Vector3 b, float epsilon) {
     return Approximately(a.x, b.x, epsilon) && Approximately(a.y, b.y, epsilon) && Approximately(a.z, b.z, epsilon);
+}
+
+bool ApproximatelyRelative(float a, float b) {
+    const float scale = std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(b - a) < std::max(1e-6f * scale, 8.0f * std::numeric_limits<float>::epsilon());
+}
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime) {
+    if (!(deltaTime > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    // A close approximation of exp(-x) for the damping factor.
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float goal = target;
+    const float maxChange = maxSpeed * smoothTime;
+    const float change = std::clamp(current - target, -maxChange, maxChange);
+    target = current - change;
+    const float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    float next = target + (change + temp) * decay;
+    if ((goal - current > 0.0f) == (next > goal)) {  // passed the goal: stop on it
+        next = goal;
+        velocity = 0.0f;
+    }
+    return next;
 }
 
 std::ostream& operator<<(std::ostream& out, Vector2 v) { return out << Format("(%.2f, %.2f)", v.x, v.y); }

@@ -71,6 +71,9 @@ struct Quaternion {
     float z = 0;
     float w = 1;
 
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
@@ -92,6 +95,9 @@ struct Color {
     float b = 1;
     float a = 1;
 
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
@@ -107,6 +113,14 @@ struct Color {
 // Approximate comparisons for values that went through float arithmetic.
 bool Approximately(float a, float b, float epsilon = 1e-4f);
 bool Approximately(Vector3 a, Vector3 b, float epsilon = 1e-4f);
+// Equal within a relative tolerance of 1e-6 (and a few float steps near zero): the test eased values use
+// to decide whether they still move.
+bool ApproximatelyRelative(float a, float b);
+
+// One step of critically damped smoothing from current toward target, reaching it in about smoothTime
+// seconds (at least 0.0001), no faster than maxSpeed (infinity: unlimited). velocity is the smoothing
+// state, read and written. It never overshoots the target. A deltaTime of 0 or less returns current.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
 
 std::ostream& operator<<(std::ostream& out, Vector2 v);
 std::ostream& operator<<(std::ostream& out, Vector3 v);

@@ -14,12 +14,14 @@ namespace {
 
 struct AppState {
     RuntimePlatform platform = RuntimePlatform::Android;
+    std::optional<bool> mobile;
     std::string persistent = Application::DefaultPersistentDataPath();
     std::string shipped = Application::DefaultStreamingAssetsPath();
     std::string version = "8.0.900";
     int targetFrameRate = 30;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::vector<std::string> openedUrls;
+    int sleepTimeout = Application::kSleepSystemSetting;
 };
 
 AppState& State() {
@@ -34,8 +36,10 @@ std::atomic<bool> g_quit{false};
 RuntimePlatform Application::platform() { return State().platform; }
 void Application::SetPlatform(RuntimePlatform platform) { State().platform = platform; }
 bool Application::isMobilePlatform() {
+    if (State().mobile) return *State().mobile;
     return platform() == RuntimePlatform::Android || platform() == RuntimePlatform::IPhonePlayer;
 }
+void Application::SetMobilePlatform(std::optional<bool> mobile) { State().mobile = mobile; }
 bool Application::isEditor() {
     return platform() == RuntimePlatform::WindowsEditor || platform() == RuntimePlatform::OSXEditor;
 }
@@ -71,6 +75,9 @@ void Application::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
 
 NetworkReachability Application::internetReachability() { return State().reachability; }
 void Application::SetInternetReachability(NetworkReachability reachability) { State().reachability = reachability; }
+
+int Application::sleepTimeout() { return State().sleepTimeout; }
+void Application::SetSleepTimeout(int value) { State().sleepTimeout = value; }
 
 void Application::OpenURL(const std::string& url) { State().openedUrls.push_back(url); }
 const std::vector<std::string>& Application::openedUrls() { return State().openedUrls; }

@@ -2,6 +2,7 @@
 // opened URLs. All settable, so that tests can play any platform.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ class Application {
 public:
     static RuntimePlatform platform();
     static void SetPlatform(RuntimePlatform platform);
-    static bool isMobilePlatform();  // Android and iPhone
+    // Android and iPhone, unless set apart from the platform (a desktop run that plays a phone's layout).
+    static bool isMobilePlatform();
+    // Overrides the mobile flag; none: it follows the platform again.
+    static void SetMobilePlatform(std::optional<bool> mobile);
     static bool isEditor();          // the two editor identities
 
     // Writable folder for downloaded content, caches, settings and logs. No trailing slash.
@@ -36,6 +40,13 @@ public:
 
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability reachability);
+
+    // The screen-sleep setting: seconds before the screen dims, -1 never, -2 the system's own (the default).
+    // Recorded only: nothing is drawn.
+    static constexpr int kSleepNever = -1;
+    static constexpr int kSleepSystemSetting = -2;
+    static int sleepTimeout();
+    static void SetSleepTimeout(int value);
 
     static void OpenURL(const std::string& url);  // recorded, never opened
     static const std::vector<std::string>& openedUrls();

@@ -28,6 +28,16 @@ const std::shared_ptr<Material>& Graphic::material() const {
     return material_ ? material_ : defaultMaterial;
 }
 
+const std::shared_ptr<Material>& Graphic::InstanceMaterial() {
+    if (materialOwner_ != this || !material_) {
+        auto copy = std::make_shared<Material>(*material());
+        copy->SetName(material()->name() + " (Instance)");
+        material_ = std::move(copy);
+        materialOwner_ = this;
+    }
+    return material_;
+}
+
 void Graphic::SetCanvasRendererAlpha(float a) { rendererAlpha_ = std::isfinite(a) ? std::clamp(a, 0.0f, 1.0f) : 0.0f; }
 
 void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {

@@ -27,7 +27,13 @@ public:
 
     // Null reads as the default material (a shared plain one).
     const std::shared_ptr<Material>& material() const;
-    void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+    void SetMaterial(std::shared_ptr<Material> m) {
+        material_ = std::move(m);
+        materialOwner_ = nullptr;
+    }
+    // This graphic's own copy of its material, made on first use (and again for a copied graphic), so
+    // that property writes reach no other graphic.
+    const std::shared_ptr<Material>& InstanceMaterial();
 
     // The renderer's own alpha, apart from the colour (cross fades and toggles use it). 0..1.
     float canvasRendererAlpha() const { return rendererAlpha_; }
@@ -54,6 +60,7 @@ protected:
 private:
     Color color_ = Color::white();
     std::shared_ptr<Material> material_;
+    const Graphic* materialOwner_ = nullptr;  // this graphic once material_ is its own copy
     float rendererAlpha_ = 1.0f;
 };
 

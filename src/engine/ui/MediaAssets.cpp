@@ -6,6 +6,7 @@
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/Log.h"
+#include "engine/image/RenderTexture.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/Font.h"
@@ -314,6 +315,27 @@ AssetPtr LoadFontAsset(const AssetLoadContext& ctx) {
     auto font = ReadFont(Bytes(*bytes), ctx.name, why);
     if (!font) Log::Error("Font " + ctx.name + ": " + why);
     return font;
+}
+
+AssetPtr LoadRenderTextureAsset(const AssetLoadContext& ctx) {
+    auto bytes = ctx.ReadEntryFile();
+    if (!bytes) return nullptr;
+    const auto doc = nlohmann::json::parse(*bytes, nullptr, false);
+    const auto side = [&](const char* key) -> int {
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_number_integer()) return -1;
+        const long long v = doc[key].get<long long>();
+        return v > 0 && v <= Texture2D::kMaxDimension ? static_cast<int>(v) : -1;
+    };
+    const int width = side("width");
+    const int height = side("height");
+    if (width < 0 || height < 0) {
+        Log::Error("RenderTexture " + ctx.name + ": needs a width and a height of 1 to " +
+                   std::to_string(Texture2D::kMaxDimension));
+        return nullptr;
+    }
+    auto texture = std::make_shared<RenderTexture>(width, height);
+    texture->SetName(ctx.name);
+    return texture;
 }
 
 AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx) {

@@ -7,6 +7,7 @@
 //   Material   ".mat.json": {"shader": "UI/Default", "floats": {"_MinX": 0}, "vectors": {"_Center": [x, y, z, w]},
 //              "colors": {"_Color": [r, g, b, a]}, "textures": {"_MainTex": "texture asset name"}}, the
 //              textures from the same bundle or folder.
+//   RenderTexture ".rendertexture.json": {"width": 256, "height": 256}, each 1 to Texture2D::kMaxDimension.
 // Each returns null after logging why when the file is missing, truncated or malformed. Main thread.
 #pragma once
 
@@ -19,5 +20,6 @@ struct AssetLoadContext;
 AssetPtr LoadAudioClipAsset(const AssetLoadContext& ctx);
 AssetPtr LoadFontAsset(const AssetLoadContext& ctx);
 AssetPtr LoadMaterialAsset(const AssetLoadContext& ctx);
+AssetPtr LoadRenderTextureAsset(const AssetLoadContext& ctx);
 
 }  // namespace engine

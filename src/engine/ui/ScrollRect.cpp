@@ -2,6 +2,7 @@
 #include "engine/ui/ScrollRect.h"
 
 #include "engine/core/Time.h"
+#include "engine/ui/Scrollbar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,40 @@ ScrollRect::ScrollRect(const ScrollRect& other)
       elasticity(other.elasticity),
       inertia(other.inertia),
       decelerationRate(other.decelerationRate),
-      scrollSensitivity(other.scrollSensitivity) {}
+      scrollSensitivity(other.scrollSensitivity) {
+    // The copy links itself to the bars once its references point into the copied tree.
+    horizontalBar_ = other.horizontalBar_;
+    verticalBar_ = other.verticalBar_;
+}
+
+void ScrollRect::Link(Ref<Scrollbar>& slot, std::uint64_t& listener, Scrollbar* bar, int axis) {
+    if (Scrollbar* old = slot.get(); old && listener) old->onValueChanged.RemoveListener(listener);
+    listener = 0;
+    slot = bar;
+    if (!bar) return;
+    Ref<ScrollRect> self(this);
+    listener = bar->onValueChanged.AddListener([self, axis](float v) {
+        if (ScrollRect* s = self.get()) s->SetNormalized(v, axis);
+    });
+}
+
+void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) { Link(horizontalBar_, horizontalListener_, bar, 0); }
+void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) { Link(verticalBar_, verticalListener_, bar, 1); }
+
+void ScrollRect::UpdateScrollbars() {
+    if (!content) return;
+    Rect view;
+    Rect b;
+    Bounds(view, b);
+    if (Scrollbar* h = horizontalBar_.get()) {
+        h->SetSize(b.width > 0 ? std::clamp(view.width / b.width, 0.0f, 1.0f) : 1.0f);
+        h->SetValueWithoutNotify(horizontalNormalizedPosition());
+    }
+    if (Scrollbar* v = verticalBar_.get()) {
+        v->SetSize(b.height > 0 ? std::clamp(view.height / b.height, 0.0f, 1.0f) : 1.0f);
+        v->SetValueWithoutNotify(verticalNormalizedPosition());
+    }
+}
 
 RectTransform* ScrollRect::ViewRect() const {
     if (RectTransform* v = viewport.get()) return v;
@@ -161,6 +195,7 @@ void ScrollRect::LateUpdate() {
         }
         lastPosition_ = c->anchoredPosition();
     }
+    UpdateScrollbars();
     const Vector2 n = normalizedPosition();
     if (!(n == lastNormalized_)) {
         lastNormalized_ = n;
@@ -209,6 +244,13 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) { SetNormalized(v, 1); }
 void ScrollRect::RemapReferences(const CloneMap& map) {
     content = map.Map(content);
     viewport = map.Map(viewport);
+    Scrollbar* h = map.Map(horizontalBar_).get();
+    Scrollbar* v = map.Map(verticalBar_).get();
+    horizontalBar_ = nullptr;
+    verticalBar_ = nullptr;
+    horizontalListener_ = verticalListener_ = 0;
+    SetHorizontalScrollbar(h);
+    SetVerticalScrollbar(v);
 }
 
 void ScrollRect::Dump(std::ostream& out) const {

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Scrollbar;
+
 class ScrollRect : public Cloneable<ScrollRect>,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
@@ -31,6 +33,13 @@ public:
     float decelerationRate = 0.135f;
     float scrollSensitivity = 1.0f;
     UIEvent<Vector2> onValueChanged;
+
+    // Linked both ways: the scroll rect follows the bar's value, and sets the bar's value and size from
+    // its content every frame. Null unlinks.
+    Scrollbar* horizontalScrollbar() const { return horizontalBar_.get(); }
+    Scrollbar* verticalScrollbar() const { return verticalBar_.get(); }
+    void SetHorizontalScrollbar(Scrollbar* bar);
+    void SetVerticalScrollbar(Scrollbar* bar);
 
     Vector2 velocity() const { return velocity_; }
     void SetVelocity(Vector2 v) { velocity_ = v; }
@@ -61,6 +70,8 @@ private:
     Vector2 Offset(Vector2 delta) const;
     void MoveContent(Vector2 anchoredPosition);
     void SetNormalized(float value, int axis);
+    void Link(Ref<Scrollbar>& slot, std::uint64_t& listener, Scrollbar* bar, int axis);
+    void UpdateScrollbars();
 
     Vector2 velocity_;
     bool dragging_ = false;
@@ -68,6 +79,10 @@ private:
     Vector2 contentStart_;
     Vector2 lastPosition_;
     Vector2 lastNormalized_{-1, -1};
+    Ref<Scrollbar> horizontalBar_;
+    Ref<Scrollbar> verticalBar_;
+    std::uint64_t horizontalListener_ = 0;
+    std::uint64_t verticalListener_ = 0;
 };
 
 }  // namespace engine

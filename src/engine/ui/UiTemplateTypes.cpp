@@ -19,7 +19,9 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ListScroller.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
@@ -27,8 +29,10 @@
 #include "engine/ui/MediaAssets.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RawImage.h"
+#include "engine/image/RenderTexture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -124,6 +128,39 @@ void RegisterTransformAndCanvas() {
         t.template Member<bool>("interactable", &CanvasGroup::interactable);
         t.template Member<bool>("blocksRaycasts", &CanvasGroup::blocksRaycasts);
         t.template Member<bool>("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    });
+    ComponentTypes::Define<GridLayoutGroup>("GridLayoutGroup", [](auto& t) {
+        using G = GridLayoutGroup;
+        // [left, right, top, bottom]
+        t.Custom("padding", [](G& c, const nlohmann::json& v, const TemplateContext&) {
+            if (!v.is_array() || v.size() != 4) return false;
+            for (const auto& e : v) {
+                if (!e.is_number_integer()) return false;
+            }
+            c.padding = {v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
+            return true;
+        });
+        t.template Member<Vector2>("cellSize", &G::cellSize);
+        t.template Member<Vector2>("spacing", &G::spacing);
+        t.template Enum<G::Corner>("startCorner",
+                                   {{"UpperLeft", G::Corner::UpperLeft}, {"UpperRight", G::Corner::UpperRight},
+                                    {"LowerLeft", G::Corner::LowerLeft}, {"LowerRight", G::Corner::LowerRight}},
+                                   &G::startCorner);
+        t.template Enum<G::Axis>("startAxis", {{"Horizontal", G::Axis::Horizontal}, {"Vertical", G::Axis::Vertical}},
+                                 &G::startAxis);
+        t.template Enum<TextAnchor>("childAlignment",
+                                    {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+                                     {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
+                                     {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+                                     {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+                                     {"LowerRight", TextAnchor::LowerRight}},
+                                    &G::childAlignment);
+        t.template Enum<G::Constraint>("constraint",
+                                       {{"Flexible", G::Constraint::Flexible},
+                                        {"FixedColumnCount", G::Constraint::FixedColumnCount},
+                                        {"FixedRowCount", G::Constraint::FixedRowCount}},
+                                       &G::constraint);
+        t.template Field<int>("constraintCount", [](G& c, int v) { c.SetConstraintCount(v); });
     });
     ComponentTypes::Define<Mask>("Mask", [](auto& t) { t.template Member<bool>("showMaskGraphic", &Mask::showMaskGraphic); });
     // The event system's own components live in engine/input, which has no registration of its own; a
@@ -325,6 +362,30 @@ void RegisterControls() {
         t.template Member<bool>("inertia", &S::inertia);
         t.template Member<float>("decelerationRate", &S::decelerationRate);
         t.template Member<float>("scrollSensitivity", &S::scrollSensitivity);
+        t.template Reference<Scrollbar>("horizontalScrollbar", [](S& c, Scrollbar* b) { c.SetHorizontalScrollbar(b); });
+        t.template Reference<Scrollbar>("verticalScrollbar", [](S& c, Scrollbar* b) { c.SetVerticalScrollbar(b); });
+    });
+    ComponentTypes::Define<ListScroller>("ListScroller", [](auto& t) {
+        using L = ListScroller;
+        t.template Reference<RectTransform>("viewport", &L::viewport);
+        t.template Enum<L::ScrollDirection>("scrollDirection",
+                                            {{"Vertical", L::ScrollDirection::Vertical},
+                                             {"Horizontal", L::ScrollDirection::Horizontal}},
+                                            &L::scrollDirection);
+        t.template Member<float>("scrollSensitivity", &L::scrollSensitivity);
+        t.template Member<bool>("draggable", &L::draggable);
+    });
+    ComponentTypes::Define<Scrollbar>("Scrollbar", [](auto& t) {
+        SelectableFields(t);
+        t.template Reference<RectTransform>("handleRect", &Scrollbar::handleRect);
+        t.template Enum<Scrollbar::Direction>("direction",
+                                              {{"LeftToRight", Scrollbar::Direction::LeftToRight},
+                                               {"RightToLeft", Scrollbar::Direction::RightToLeft},
+                                               {"BottomToTop", Scrollbar::Direction::BottomToTop},
+                                               {"TopToBottom", Scrollbar::Direction::TopToBottom}},
+                                              &Scrollbar::direction);
+        t.template Field<float>("size", [](Scrollbar& c, float v) { c.SetSize(v); });
+        t.template Field<float>("value", [](Scrollbar& c, float v) { c.SetValueWithoutNotify(v); });
     });
 }
 
@@ -380,6 +441,7 @@ void RegisterMedia() {
     AssetTypes::Register(AudioClip::kAssetType, {".wav", ".ogg"}, &LoadAudioClipAsset);
     AssetTypes::Register(Font::kAssetType, {".ttf", ".otf"}, &LoadFontAsset);
     AssetTypes::Register(Material::kAssetType, {".mat.json"}, &LoadMaterialAsset);
+    AssetTypes::Register(RenderTexture::kAssetType, {".rendertexture.json"}, &LoadRenderTextureAsset);
 }
 
 }  // namespace

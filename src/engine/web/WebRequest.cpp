@@ -184,6 +184,7 @@ private:
         std::string tempPath;
         EVP_MD_CTX* sha = nullptr;
         int writeErrno = 0;
+        std::uint64_t writebackFrom = 0;  // bytes before this offset have been handed to the disk
 
         ~Transfer() {
             if (fd >= 0) ::close(fd);
@@ -250,7 +251,23 @@ private:
         }
         EVP_DigestUpdate(t.sha, data, n);
         r.downloaded_.store(before + n, std::memory_order_relaxed);
+        StartWriteback(t, before + n);
         return n;
+    }
+
+    // Starts writing the body to the disk while it streams, in steps of kWritebackStep bytes, so that the
+    // fsync before the rename finds little left to write. It does not wait; the fsync still decides.
+    static void StartWriteback(Transfer& t, std::uint64_t written) {
+#ifdef __linux__
+        static constexpr std::uint64_t kWritebackStep = 8u << 20;
+        if (written - t.writebackFrom < kWritebackStep) return;
+        ::sync_file_range(t.fd, static_cast<off64_t>(t.writebackFrom), static_cast<off64_t>(written - t.writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        t.writebackFrom = written;
+#else
+        (void)t;
+        (void)written;
+#endif
     }
 
     // Opens the temporary file of a download-to-file request; false (the reason in error) when it can't.

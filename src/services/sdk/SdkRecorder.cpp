@@ -173,6 +173,12 @@ void RecordingAdMediation::ShowMediationDebugger() {
     SdkRecorder::Record({"AdMediation", "ShowMediationDebugger", nlohmann::ordered_json::object()});
 }
 
+void RecordingCrashReport::SetCustomKey(const std::string& key, const std::string& value) {
+    SdkRecorder::Record({"CrashReport", "SetCustomKey", {{"key", key}, {"value", value}}});
+}
+
+void RecordingCrashReport::Log(const std::string& text) { SdkRecorder::Record({"CrashReport", "Log", {{"text", text}}}); }
+
 void RecordingSocial::GraphRequest(const std::string& path, const std::string& method,
                                    std::function<void(const std::string&, const std::string&)> done) {
     SdkRecorder::Record({"Social", "GraphRequest", {{"path", path}, {"method", method}}});
@@ -190,6 +196,7 @@ struct Installed {
     std::shared_ptr<EventTrackingSdk> eventTracking = std::make_shared<RecordingEventTracking>();
     std::shared_ptr<AdMediationSdk> adMediation = std::make_shared<RecordingAdMediation>();
     std::shared_ptr<SocialSdk> social = std::make_shared<RecordingSocial>();
+    std::shared_ptr<CrashReportSdk> crashReport = std::make_shared<RecordingCrashReport>();
 };
 
 Installed& I() {
@@ -206,6 +213,7 @@ AppAnalyticsSdk& SdkServices::AppAnalytics() { return *I().appAnalytics; }
 EventTrackingSdk& SdkServices::EventTracking() { return *I().eventTracking; }
 AdMediationSdk& SdkServices::AdMediation() { return *I().adMediation; }
 SocialSdk& SdkServices::Social() { return *I().social; }
+CrashReportSdk& SdkServices::CrashReport() { return *I().crashReport; }
 
 void SdkServices::Install(std::shared_ptr<AttributionSdk> s) { if (s) I().attribution = std::move(s); }
 void SdkServices::Install(std::shared_ptr<TokenAttributionSdk> s) { if (s) I().tokenAttribution = std::move(s); }
@@ -214,6 +222,7 @@ void SdkServices::Install(std::shared_ptr<AppAnalyticsSdk> s) { if (s) I().appAn
 void SdkServices::Install(std::shared_ptr<EventTrackingSdk> s) { if (s) I().eventTracking = std::move(s); }
 void SdkServices::Install(std::shared_ptr<AdMediationSdk> s) { if (s) I().adMediation = std::move(s); }
 void SdkServices::Install(std::shared_ptr<SocialSdk> s) { if (s) I().social = std::move(s); }
+void SdkServices::Install(std::shared_ptr<CrashReportSdk> s) { if (s) I().crashReport = std::move(s); }
 
 void SdkServices::ResetStatics() {
     I() = Installed{};

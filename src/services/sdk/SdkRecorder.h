@@ -67,6 +67,11 @@ public:
     void TrackValue(const std::string& eventName, const std::string& value) override;
     void Track(const std::string& eventName, const NamedTexts& properties) override;
 };
+class RecordingCrashReport : public CrashReportSdk {
+public:
+    void SetCustomKey(const std::string& key, const std::string& value) override;
+    void Log(const std::string& text) override;
+};
 class RecordingAdMediation : public AdMediationSdk {
 public:
     void SetInitializedCallback(std::function<void()> onInitialized) override;

@@ -94,6 +94,14 @@ public:
                               std::function<void(const std::string& result, const std::string& error)> done) = 0;
 };
 
+// Crash reports: custom keys and log lines that go with the next report.
+class CrashReportSdk {
+public:
+    virtual ~CrashReportSdk() = default;
+    virtual void SetCustomKey(const std::string& key, const std::string& value) = 0;
+    virtual void Log(const std::string& text) = 0;
+};
+
 // The service locator: the installed implementation of each service (recording ones by default).
 class SdkServices {
 public:
@@ -104,6 +112,7 @@ public:
     static EventTrackingSdk& EventTracking();
     static AdMediationSdk& AdMediation();
     static SocialSdk& Social();
+    static CrashReportSdk& CrashReport();
 
     static void Install(std::shared_ptr<AttributionSdk> s);
     static void Install(std::shared_ptr<TokenAttributionSdk> s);
@@ -112,6 +121,7 @@ public:
     static void Install(std::shared_ptr<EventTrackingSdk> s);
     static void Install(std::shared_ptr<AdMediationSdk> s);
     static void Install(std::shared_ptr<SocialSdk> s);
+    static void Install(std::shared_ptr<CrashReportSdk> s);
 
     static void ResetStatics();  // recording implementations again, records emptied
 };

@@ -48,6 +48,26 @@ LoopbackHttpServer::LoopbackHttpServer(std::string root, std::string certFile, s
         ss << in.rdbuf();
         res.set_content(ss.str(), "application/octet-stream");
     });
+    s.Get(R"(/held/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string rel = req.matches[1];
+        if (root_.empty() || rel.find("..") != std::string::npos) {
+            res.status = 404;
+            return;
+        }
+        if (rel.size() >= 7 && rel.compare(rel.size() - 7, 7, ".abpack") == 0) {
+            ++stalled_;
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return release_; });
+        }
+        std::ifstream in(root_ + "/" + rel, std::ios::binary);
+        if (!in) {
+            res.status = 404;
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        res.set_content(ss.str(), "application/octet-stream");
+    });
     s.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.status = std::stoi(req.matches[1]);
         res.set_content("status " + std::string(req.matches[1]) + " body", "text/plain");

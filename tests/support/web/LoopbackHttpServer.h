@@ -23,6 +23,8 @@ public:
     //   GET  /files/<path>        the file under root (404 when missing)
     //   GET  /status/<code>       that status with the body "status <code> body"
     //   GET  /stall               holds the request until ReleaseStalled() or the server stops
+    //   GET  /held/files/<path>   the file under root; a bundle (".abpack") only once ReleaseStalled() or
+    //                        the server stops (a server whose bundles do not move)
     //   GET  /drop                announces 100000 bytes, sends 1000 and closes the connection
     //   GET  /bytes/<n>           n bytes of a repeating pattern ('a' + i % 26), streamed in 64 KiB pieces
     //   GET  /redirect            302 to /files/hello.txt
