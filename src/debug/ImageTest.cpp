@@ -124,6 +124,7 @@ std::shared_ptr<engine::Texture2D> ImageTest::ScaleTextureCutOut(const engine::T
             result->SetPixel(x, y, ToColor32(c));
         }
     }
+    result->anisoLevel = 2;
     result->Apply();
     return result;
 }
