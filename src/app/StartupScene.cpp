@@ -3,6 +3,7 @@
 
 #include "accounts/Accounts.h"
 #include "accounts/LoadHeadIcon.h"
+#include "debug/DebugTools.h"
 #include "debug/DebugViewTypes.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
@@ -99,6 +100,8 @@ void RegisterClientScenes() {
     DownLoadManager::RegisterViewTypes();
     BottomGameItemClick::RegisterViewType();
     DebugViewTypes::Register();
+    // The test tools that test scenes and view templates place; the start-up scene creates none.
+    DebugTools::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });

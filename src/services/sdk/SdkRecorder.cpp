@@ -165,6 +165,14 @@ void RecordingAdMediation::ShowRewardedAd(const std::string& placement) {
     SdkRecorder::Record({"AdMediation", "ShowRewardedAd", {{"placement", placement}}});
 }
 
+void RecordingAdMediation::ShowInterstitial(const std::string& placement) {
+    SdkRecorder::Record({"AdMediation", "ShowInterstitial", {{"placement", placement}}});
+}
+
+void RecordingAdMediation::ShowMediationDebugger() {
+    SdkRecorder::Record({"AdMediation", "ShowMediationDebugger", nlohmann::ordered_json::object()});
+}
+
 void RecordingCrashReport::SetCustomKey(const std::string& key, const std::string& value) {
     SdkRecorder::Record({"CrashReport", "SetCustomKey", {{"key", key}, {"value", value}}});
 }

@@ -79,6 +79,8 @@ public:
     void SetUserId(const std::string& userId) override;
     void InitializeSdk() override;  // records, then calls the initialised callback
     void ShowRewardedAd(const std::string& placement) override;
+    void ShowInterstitial(const std::string& placement) override;
+    void ShowMediationDebugger() override;
 
 private:
     std::function<void()> onInitialized_;

@@ -82,6 +82,8 @@ public:
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void InitializeSdk() = 0;
     virtual void ShowRewardedAd(const std::string& placement) = 0;
+    virtual void ShowInterstitial(const std::string& placement) = 0;
+    virtual void ShowMediationDebugger() = 0;
 };
 
 // Social network: Graph requests with a completion (result text, error text; empty error on success).

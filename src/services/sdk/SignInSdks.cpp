@@ -93,6 +93,11 @@ public:
     }
 
     bool IsLoggedIn() const override { return loggedIn_; }
+    void LogOut() override {
+        SdkRecorder::Record({"Facebook", "LogOut", nlohmann::ordered_json::object()});
+        loggedIn_ = false;
+        token_.reset();
+    }
     std::optional<FacebookAccessToken> CurrentAccessToken() const override { return loggedIn_ ? token_ : std::nullopt; }
 
     void API(const std::string& query, const std::string& method,

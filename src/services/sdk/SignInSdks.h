@@ -70,6 +70,8 @@ public:
     virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                           std::function<void(const FacebookLoginResult*)> done) = 0;
     virtual bool IsLoggedIn() const = 0;
+    // Forgets the signed-in user and the access token.
+    virtual void LogOut() = 0;
     virtual std::optional<FacebookAccessToken> CurrentAccessToken() const = 0;
     virtual void API(const std::string& query, const std::string& method,
                      std::function<void(const FacebookGraphResult&)> done) = 0;
