@@ -98,6 +98,7 @@ TEST_F(HallRoadTest, TheCurrentLevelEntersReadyAtOnce) {
 TEST_F(HallRoadTest, ANewerLevelIsDownloadedAtTheNodeAndASecondTapEnters) {
     ASSERT_NO_FATAL_FAILURE(SignInToHall());
     Press(NodeTap(102));
+    ASSERT_NE(Node(102), nullptr) << "the tap left the hall";
     EXPECT_FALSE(Node(102)->downLoadBtn->gameObject()->activeSelf());
     ASSERT_TRUE(RunUntil([&] { return std::filesystem::is_regular_file(P("Game/Game102/Game102Res/game102res.abpack")); }));
     ASSERT_TRUE(RunUntil([&] { return bingo::Player::gameSceneABLocalPath == "Game/Game102/Game102Scene/game102scene.abpack"; }));
