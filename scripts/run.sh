@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Set-up, Release build of bingo-client and bingo-devserver, then the client's whole road on this machine:
 # the development server starts (state under the user's data folder), the client runs against it with
-# --dump (launch, update, login screen, guest sign-in, hall), and the server stops when the client exits.
+# --dump (launch, update, login screen, guest sign-in, hall, a round from the hall's level node through
+# "Ready", the game scene and the reward chest back to the hall), and the server stops when the client exits.
 # Beside it a private message broker starts in the background (scripts/broker.sh; its folder and ports kept
 # under the server's state folder) with a publisher of a global chat line and a club call-ball now and then;
 # both stop with the client. Without a broker the run goes on without the feeds.
 #   scripts/run.sh [client options]                 e.g. scripts/run.sh --seconds 20
 #   scripts/run.sh --server URL [client options]    against another resource server (no local server)
+# In the hall a map node is pressed with --tap, e.g. level 102 (downloaded at the first press, entered at
+# the next): --tap Canvas/HallMain/BgScrollView/MapScroll/Viewport/Content/GamePointModel102/ClickBtn
+#   --tap Canvas/HallMain/BgScrollView/MapScroll/Viewport/Content/GamePointModel102/ClickBtn@30
+# "kill -USR2 <server pid>" pushes two achievements and the daily-task notice to the hall.
 # Other arguments go to bingo-client (try --help).
 set -euo pipefail
 
 # The login screen's guest button, pressed through the event system a moment after the screen shows
 # (PATH@SECONDS, see bingo-client --help); empty: no press.
 GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
+# Then a round: the hall's level node, the 2-card button in "Ready" (the round starts, the chest ends it
+# and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
+# the run stops in the hall.
+ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_url=""
@@ -32,6 +41,7 @@ data="$data_home/bingo-client"
 mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
+for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"
@@ -99,7 +109,7 @@ done
 [[ -s "$state/devserver.json" ]] || { echo "run.sh: bingo-devserver is not ready" >&2; exit 1; }
 field() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$state/devserver.json" "$1"; }
 echo "run.sh: development server at $(field hostUrl) (messages logged to $state/devserver.log;" \
-     "kill -USR1 $server_pid publishes the next content version)" >&2
+     "kill -USR1 $server_pid publishes the next content version, kill -USR2 $server_pid pushes achievements)" >&2
 
 # The client trusts the server's CA for https and the broker's for AMQPS: one bundle of both.
 ca="$(field caFile)"

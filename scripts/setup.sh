@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev liblua5.4-dev librabbitmq-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   rabbitmq-server openssl curl unzip zip python3 locales clang libclang-rt-dev
+  libpugixml-dev libfreetype-dev fonts-dejavu-core
 )
 
 sudo=""

@@ -3,7 +3,10 @@
 
 #include "accounts/AppleLoginBtnControl.h"
 #include "accounts/DynamicLinkManager.h"
+#include "accounts/AvatarUpload.h"
+#include "accounts/ChatManager.h"
 #include "accounts/FBMgr.h"
+#include "accounts/FriendGifts.h"
 #include "accounts/FacebookSignIn.h"
 #include "accounts/IronManager.h"
 #include "accounts/MaxAdsManager.h"
@@ -12,9 +15,14 @@
 #include "accounts/LoginBgCanvasControl.h"
 #include "engine/assets/ComponentTypes.h"
 #include "engine/core/Engine.h"
+#include "engine/image/Sprite.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "services/sdk/EmojiText.h"
+#include "net/LobbyServices.h"
 #include "startup/LoginHooks.h"
 
 #include <nlohmann/json.hpp>
@@ -35,6 +43,78 @@ void ObjectField(engine::ComponentTypes::Fields<T>& t, const char* name, engine:
         if (!target) return false;
         c.*field = target;
         return true;
+    });
+}
+
+void DefineChatTypes() {
+    sdk::EmojiText::DefineType();
+    engine::ComponentTypes::Define<ChatManager>("ChatManager", [](auto& t) {
+        t.template Reference<engine::ScrollRect>("scrollView", &ChatManager::scrollView);
+        t.template Reference<sdk::EmojiText>("messageText_Global", &ChatManager::messageText_Global);
+        t.template Reference<engine::Button>("sendMsgBtn", &ChatManager::sendMsgBtn);
+        t.template Reference<engine::Button>("globalBtn", &ChatManager::globalBtn);
+        t.template Reference<engine::Button>("clubBtn", &ChatManager::clubBtn);
+        t.template Reference<engine::Button>("hideShowBtn", &ChatManager::hideShowBtn);
+        t.template Reference<engine::InputField>("inputField", &ChatManager::inputField);
+        t.template Member<float>("heightMargin", &ChatManager::heightMargin);
+    });
+    engine::ComponentTypes::Define<ChatItemInfo>("ChatItemInfo", [](auto& t) {
+        t.template Member<std::string>("dataStr", &ChatItemInfo::dataStr);
+        t.template Member<std::string>("playerIdStr", &ChatItemInfo::playerIdStr);
+        t.template Member<std::string>("nameStr", &ChatItemInfo::nameStr);
+        t.template Member<std::string>("timeStr", &ChatItemInfo::timeStr);
+        t.template Member<std::string>("contentStr", &ChatItemInfo::contentStr);
+    });
+}
+
+template <class T>
+void SpriteField(engine::ComponentTypes::Fields<T>& t, const char* name, std::shared_ptr<engine::Sprite> T::*field) {
+    t.template Field<std::shared_ptr<engine::Sprite>>(name, [field](T& c, std::shared_ptr<engine::Sprite> s) { c.*field = std::move(s); });
+}
+
+void DefineFriendTypes() {
+    engine::ComponentTypes::Define<Friend_CollectGift>("Friend_CollectGift", [](auto& t) {
+        ObjectField(t, "ItemPrefabObj", &Friend_CollectGift::ItemPrefabObj);
+        ObjectField(t, "ContentObj", &Friend_CollectGift::ContentObj);
+        SpriteField(t, "ticketSp", &Friend_CollectGift::ticketSp);
+        SpriteField(t, "powerSp", &Friend_CollectGift::powerSp);
+        ObjectField(t, "CollectTipsModel", &Friend_CollectGift::CollectTipsModel);
+        t.template Reference<engine::Button>("CollectTipsModel_CloseBtn", &Friend_CollectGift::CollectTipsModel_CloseBtn);
+        t.template Reference<engine::Button>("collectAllBtn", &Friend_CollectGift::collectAllBtn);
+        ObjectField(t, "CollectTipsModel_TicketModel", &Friend_CollectGift::CollectTipsModel_TicketModel);
+        ObjectField(t, "CollectTipsModel_PowerModel", &Friend_CollectGift::CollectTipsModel_PowerModel);
+    });
+    engine::ComponentTypes::Define<Friend_SendGift>("Friend_SendGift", [](auto& t) {
+        t.template Reference<engine::Button>("ticketBtn", &Friend_SendGift::ticketBtn);
+        t.template Reference<engine::Button>("powerBtn", &Friend_SendGift::powerBtn);
+        t.template Member<std::int32_t>("index", &Friend_SendGift::index);
+        ObjectField(t, "FriendView", &Friend_SendGift::FriendView);
+        ObjectField(t, "ItemPrefabObj", &Friend_SendGift::ItemPrefabObj);
+        ObjectField(t, "ScrollContentObj", &Friend_SendGift::ScrollContentObj);
+        t.template Reference<engine::Button>("SendBtn", &Friend_SendGift::SendBtn);
+        t.template Reference<engine::Button>("SelectAllBtn", &Friend_SendGift::SelectAllBtn);
+        SpriteField(t, "SelectSp", &Friend_SendGift::SelectSp);
+        SpriteField(t, "UnSelectSp", &Friend_SendGift::UnSelectSp);
+        ObjectField(t, "SendSuccessModel", &Friend_SendGift::SendSuccessModel);
+        t.template Reference<engine::Button>("SendSuccessModel_CloseBtn", &Friend_SendGift::SendSuccessModel_CloseBtn);
+    });
+    engine::ComponentTypes::Define<UIFriends>("UIFriends", [](auto& t) {
+        ObjectField(t, "button_a", &UIFriends::button_a);
+        ObjectField(t, "button_b", &UIFriends::button_b);
+        ObjectField(t, "button_c", &UIFriends::button_c);
+        ObjectField(t, "friends", &UIFriends::friends);
+        ObjectField(t, "send", &UIFriends::send);
+        ObjectField(t, "collect", &UIFriends::collect);
+    });
+    engine::ComponentTypes::Define<FBLogInTips_ForFriend>("FBLogInTips_ForFriend", [](auto& t) {
+        ObjectField(t, "ShowModel_AfterFBLogin", &FBLogInTips_ForFriend::ShowModel_AfterFBLogin);
+        t.template Reference<engine::Button>("loginBtn", &FBLogInTips_ForFriend::loginBtn);
+    });
+    engine::ComponentTypes::Define<Friend_Invite>("Friend_Invite", [](auto& t) {
+        t.template Reference<engine::Button>("InviteBtn", &Friend_Invite::InviteBtn);
+    });
+    engine::ComponentTypes::Define<IVPickerExample>("IVPickerExample", [](auto& t) {
+        t.template Member<std::string>("playerId", &IVPickerExample::playerId);
     });
 }
 
@@ -68,6 +148,8 @@ void DefineTypes() {
         ObjectField(t, "GrayBg", &UIadvertising2::GrayBg);
         t.template Reference<engine::Button>("CollectBtn", &UIadvertising2::CollectBtn);
     });
+    DefineChatTypes();
+    DefineFriendTypes();
 }
 
 }  // namespace
@@ -80,11 +162,13 @@ void Accounts::Install() {
             FBMgr::ResetStatics();
             MyFB::ResetStatics();
             LoginHooks::TouristFaceBookLoginClick = [] { FacebookSignIn::TouristFaceBookLoginClick(); };
+            LobbyServices::DownloadFBHeadAndUpload = &FacebookAvatar::DownloadFBHeadAndUpload;
         });
         return true;
     }();
     (void)kOnce;
     LoginHooks::TouristFaceBookLoginClick = [] { FacebookSignIn::TouristFaceBookLoginClick(); };
+    LobbyServices::DownloadFBHeadAndUpload = &FacebookAvatar::DownloadFBHeadAndUpload;
 }
 
 }  // namespace bingo

@@ -2,6 +2,7 @@
 // the hall scene on old application versions.
 #include "accounts/Login.h"
 
+#include "accounts/AvatarUpload.h"
 #include "accounts/FacebookSignIn.h"
 #include "config/csvquorvale_language_base.h"
 #include "engine/core/GameObject.h"
@@ -239,6 +240,7 @@ void Login::ProfileCallback(const sdk::FacebookGraphResult& result) {
 
 void Login::ProfilePhotoCallback(const sdk::FacebookGraphResult& result) {
     engine::Log::Info("Login ProfilePhotoCallback, error: " + result.error);
+    FacebookAvatar::ProfilePhotoCallback(result);
 }
 
 void Login::Command_Login2(const PackagePtr& pack) {

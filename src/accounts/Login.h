@@ -64,7 +64,7 @@ public:
     void UpdateText(int index);
     // Old application versions: the login reply ends the "login" wait and loads "1Main".
     void Command_Login2(const PackagePtr& pack);
-    // The Graph picture answer; the avatar file saver is not part of this client yet, so it is only logged.
+    // The Graph picture answer: saved and uploaded as the own next avatar.
     void ProfilePhotoCallback(const sdk::FacebookGraphResult& result);
 
     // The four entries of the development server picker, "address-label".

@@ -3,6 +3,8 @@
 
 #include "accounts/Accounts.h"
 #include "accounts/DynamicLinkManager.h"
+#include "accounts/LoadHeadIcon.h"
+#include "debug/DebugTools.h"
 #include "debug/DebugViewTypes.h"
 #include "accounts/IronManager.h"
 #include "accounts/MaxAdsManager.h"
@@ -16,14 +18,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/BottomGameItemClick.h"
 #include "hall/DownLoadManager.h"
 #include "hall/GuideCanvasControl.h"
+#include "hall/HallScene.h"
+#include "hall/HallScreens.h"
 #include "hall/MidCanvasControl.h"
 #include "net/NetGame.h"
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/RabbitMQClient_ForClub.h"
+#include "room/RoomViewTypes.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
 #include "startup/TestAudio1.h"
@@ -79,6 +85,7 @@ void BuildStartupScene() {
     MidCanvasControl::Create();
     GuideCanvasControl::Create();
     DownLoadManager::Create();
+    AchievementCanvasControl::Create();
     // The one event system, for every scene's canvases.
     if (!engine::EventSystem::current()) {
         auto* events = engine::GameObject::Create("EventSystem");
@@ -87,6 +94,14 @@ void BuildStartupScene() {
     }
     CreateDebugTools();
     TestAudio1::CreateLoadingScreen();
+    // The avatar loader, kept for the run.
+    if (!LoadHeadIcon::instance) {
+        auto* icons = engine::GameObject::Create("LoadHeadIcon");
+        icons->AddComponent<LoadHeadIcon>();
+        engine::DontDestroyOnLoad(icons);
+    }
+    // The running client talks to the server for gifts; only test scenes fake their results.
+    app->isTestFriendModel = false;
 }
 
 void RegisterClientScenes() {
@@ -95,11 +110,18 @@ void RegisterClientScenes() {
     DownLoadManager::RegisterViewTypes();
     BottomGameItemClick::RegisterViewType();
     DebugViewTypes::Register();
+    // The test tools that test scenes and view templates place; the start-up scene creates none.
+    DebugTools::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });
     // The load scene: its driver takes the start-up to the login screen.
     engine::SceneManager::RegisterScene("0Loading", [] { LoadManager::CreateLoadScene(); });
-    // The hall scene the login hands over to; the hall screens fill it.
-    engine::SceneManager::RegisterScene("1Main", [] { engine::GameObject::Create("1Main"); });
+    // The hall scene the login hands over to: the hall main screen and the hall's script entry.
+    HallScene::RegisterTypes();
+    // The hall screens reach the tutorial widgets and popups; again at every start, as a reset clears them.
+    HallScreens::InstallEntries();
+    engine::SceneManager::RegisterScene(HallScene::kSceneName, [] { HallScene::Build(); });
+    // The waiting room in front of a round; the game scenes come from their bundles.
+    RoomViewTypes::RegisterReadyScene();
 }
 
 }  // namespace bingo

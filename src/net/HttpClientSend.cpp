@@ -76,9 +76,9 @@ void HttpClientSend::Post(std::string body, const std::string& file_name, Comple
     auto request = engine::WebRequest::PostBytes(Url, std::move(body), "");
     request->SetRequestHeader("fileName", file_name);
     request->OnComplete([succCall = std::move(succCall)](engine::WebRequest& r) {
-        // Any HTTP status is a completed upload; only an end without a response (no connection, aborted)
-        // is a failure.
-        if (r.result() == engine::WebRequest::Result::ConnectionError) {
+        // Only a 2xx reply is a completed upload: a refused one must not let the scripts switch the avatar
+        // to a picture the server does not have.
+        if (r.isError()) {
             engine::Log::Warning("HttpClientSend: upload failed: " + r.error());
             PostUploadFailure();
             return;

@@ -18,8 +18,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Main thread: Send and the completions. A completion runs once the request has ended with a response (any
-// HTTP status); an upload that cannot start, or ends without a response, queues local message 5019
+// Main thread: Send and the completions. A completion runs once the request has ended with a 2xx reply; an
+// upload that cannot start, ends without a response or gets any other status queues local message 5019
 // CC_PostIconfail on the hall connection instead and calls nothing. Uploads may overlap.
 class HttpClientSend {
 public:

@@ -2,6 +2,8 @@
 // exists installed by that owner; a second visit of the scene (log-out, language change) adds nothing.
 #include "app/StartupScene.h"
 
+#include "accounts/LoadHeadIcon.h"
+
 #include "base/AppObject.h"
 #include "base/Player.h"
 #include "config/GameSetting.h"
@@ -11,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/DownLoadManager.h"
 #include "hall/GuideCanvasControl.h"
 #include "hall/MidCanvasControl.h"
@@ -68,12 +71,17 @@ protected:
         EXPECT_EQ(Count<MidCanvasControl>(), 1u);
         EXPECT_EQ(Count<GuideCanvasControl>(), 1u);
         EXPECT_EQ(Count<DownLoadManager>(), 1u);
+        EXPECT_EQ(Count<AchievementCanvasControl>(), 1u);
         EXPECT_EQ(Count<WriteLog>(), 1u);
         EXPECT_EQ(Count<MyDebug>(), 1u);
         EXPECT_EQ(Count<FpsText>(), 1u);
+        EXPECT_EQ(Count<LoadHeadIcon>(), 1u);
+        EXPECT_TRUE(LoadHeadIcon::instance);
+        EXPECT_FALSE(GameManager::Instance->isTestFriendModel);
         EXPECT_TRUE(GameManager::Instance && AppObject::Current && NetLobby::Instance && NetSocialContact::Instance &&
                     NetGame::Instance && RabbitMQClient_ForClub::instance && NetToSever::Instance && TopUI::Instance &&
-                    MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance);
+                    MidCanvasControl::Instance && GuideCanvasControl::Instance && MaxAdsManager::instanse && DownLoadManager::Instance &&
+                    AchievementCanvasControl::Instance);
     }
 
     void ExpectOwnedHooksInstalled() {
@@ -95,6 +103,7 @@ protected:
             {"UiHooks::LoadHallScene (application object)", bool(UiHooks::LoadHallScene)},
             {"GameSetting::LoadFont (application object)", bool(GameSetting::LoadFont)},
             {"LoginHooks::TouristFaceBookLoginClick (sign-in screens)", bool(LoginHooks::TouristFaceBookLoginClick)},
+            {"LobbyServices::DownloadFBHeadAndUpload (avatar upload)", bool(LobbyServices::DownloadFBHeadAndUpload)},
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
             {"AppServices::IsAbPathInDownloadQuene (download hub)", bool(AppServices::IsAbPathInDownloadQuene)},
@@ -103,6 +112,8 @@ protected:
             {"LobbyServices::ShowUIadvertising (older ad wrapper)", bool(LobbyServices::ShowUIadvertising)},
             {"Player::showRewardVideo (older ad wrapper)", bool(Player::showRewardVideo)},
             {"Player::resetCountDownTime (older ad wrapper)", bool(Player::resetCountDownTime)},
+            {"LobbyServices::ShowDailyProgressWithDownAnimation (achievement canvas)",
+             bool(LobbyServices::ShowDailyProgressWithDownAnimation)},
         };
         for (const auto& [name, set] : installed) EXPECT_TRUE(set) << name;
     }
@@ -112,8 +123,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     ExpectEachOnce();
     ExpectOwnedHooksInstalled();
     // Owners that the client does not build yet: their hooks stay unset (the callers log once).
-    EXPECT_FALSE(LobbyServices::DownloadFBHeadAndUpload);
-    EXPECT_FALSE(LobbyServices::ShowDailyProgressWithDownAnimation);
 }
 
 TEST_F(AssemblyTest, ASecondVisitOfTheStartUpSceneKeepsOneOfEach) {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/ScheduledTaps.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 #include "base/BuildSettings.h"
@@ -56,6 +57,7 @@ protected:
         o.buildSettingsFile = std::string(BINGO_SOURCE_DIR) + "/shipped/build-settings.json";
         o.shippedVersion = shippedVersion;
         o.broker = broker_;
+        o.round = round_;
         server_ = std::make_unique<devserver::DevServer>(o);
         for (const auto& f : std::filesystem::directory_iterator(server_->shippedDir())) {
             std::filesystem::copy(f.path(), std::filesystem::path(shippedDir()) / f.path().filename(),
@@ -116,6 +118,28 @@ protected:
     }
     std::string P(const std::string& rel) const { return persistentDir() + "/" + rel; }
 
+    // Presses through the event system, each as soon as its object is shown, as --tap does.
+    static void Tap(std::initializer_list<const char*> paths) {
+        std::vector<engine::TapSpec> taps;
+        for (const char* p : paths) taps.push_back({p, 0});
+        engine::ScheduledTaps::Install(std::move(taps));
+    }
+    static bool InHall() { return engine::GameObject::Find("1Main") != nullptr; }
+
+    // Decoded fields of the messages one of the servers received ("recv") or sent ("send"), in order.
+    std::vector<nlohmann::ordered_json> Messages(const std::string& server, const std::string& dir, int id) const {
+        std::vector<nlohmann::ordered_json> out;
+        for (const auto& line : server_->log().Lines()) {
+            if (line.value("server", "") == server && line.value("dir", "") == dir && line.value("id", 0) == id) {
+                out.push_back(line["fields"]);
+            }
+        }
+        return out;
+    }
+    std::size_t Count(const std::string& server, const std::string& dir, int id) const {
+        return Messages(server, dir, id).size();
+    }
+
     // Served paths without the server's version folder prefix ("2.0.1/android/").
     std::vector<std::string> Downloads() const {
         std::vector<std::string> out;
@@ -128,6 +152,8 @@ protected:
 
     std::unique_ptr<devserver::DevServer> server_;
     devserver::BrokerEndpoint broker_;  // the message broker the next MakeServer points the feeds at
+    // The game server's rounds: a quick pace, so that a round takes well under a second.
+    devserver::RoundOptions round_{.ballSeconds = 0.05};
     engine::Ref<bingo::LoadManager> lm_;
     int servers_ = 0;
 };

@@ -33,28 +33,6 @@ constexpr const char* kElsewhere = "https://res.bingo.invalid/bingo";
 
 class MainRoadTest : public DevServerFixture {
 protected:
-    // Presses through the event system, each as soon as its object is shown, as --tap does.
-    static void Tap(std::initializer_list<const char*> paths) {
-        std::vector<engine::TapSpec> taps;
-        for (const char* p : paths) taps.push_back({p, 0});
-        engine::ScheduledTaps::Install(std::move(taps));
-    }
-    static bool InHall() { return engine::GameObject::Find("1Main") != nullptr; }
-
-    // Decoded fields of the messages one of the servers received ("recv") or sent ("send"), in order.
-    std::vector<nlohmann::ordered_json> Messages(const std::string& server, const std::string& dir, int id) const {
-        std::vector<nlohmann::ordered_json> out;
-        for (const auto& line : server_->log().Lines()) {
-            if (line.value("server", "") == server && line.value("dir", "") == dir && line.value("id", 0) == id) {
-                out.push_back(line["fields"]);
-            }
-        }
-        return out;
-    }
-    std::size_t Count(const std::string& server, const std::string& dir, int id) const {
-        return Messages(server, dir, id).size();
-    }
-
     // Steps n frames at the fixture's real-time pace.
     void RunFrames(int n) {
         int left = n;
@@ -118,8 +96,8 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     StartClient();
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
-    EXPECT_EQ(Manager()->csvRowsCounted, 12);
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 12) << "every table of the control table is loaded";
+    EXPECT_EQ(Manager()->csvRowsCounted, 14);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 14) << "every table of the control table is loaded";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 1; })) << Status();
     EXPECT_EQ(engine::ScheduledTaps::Pending(), 0u);
     EXPECT_EQ(engine::GameObject::Find("LoadCanvas"), nullptr) << "the load scene is gone";
@@ -146,7 +124,7 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
     EXPECT_TRUE(Manager()->loadQuene.empty());
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 12);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 14);
     EXPECT_EQ(Count("hall", "recv", 100), 1u) << "no login before the press";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 2; })) << Status();
     EXPECT_EQ(Downloads(), (std::vector<std::string>{"version.txt", "FloatSystem.json"}));

@@ -115,8 +115,11 @@ TEST_F(PackageUpdatersTest, TheActivityRunDownloadsTheChangedPackageReportsBothA
     hub_->StartRoutine(hub_->GetTimeActiveAndDownLoadAll1());
     StepSeconds(4.9f);
     EXPECT_EQ(server_.fileRequests(), 0);
-    ASSERT_TRUE(StepUntil([] { return DownLoadManager::ActiveUpdate_InSystemUI.size() == 1; }));
-    EXPECT_EQ(DownLoadManager::ActiveArr.size(), 1u);  // 13 was current and reported at once
+    // 12 is queued for download; 13 is current and reported as soon as its version file is read (the two
+    // checks answer in either order).
+    ASSERT_TRUE(StepUntil([] {
+        return DownLoadManager::ActiveUpdate_InSystemUI.size() == 1 && DownLoadManager::ActiveArr.size() == 1;
+    }));
 
     // A tap on another activity's icon while the run's package is queued: its own handler gets its id,
     // and the run's package still reports through the hub.

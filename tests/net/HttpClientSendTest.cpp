@@ -11,6 +11,7 @@
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/RefusingPort.h"
+#include "support/web/UploadServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -26,47 +27,7 @@ namespace {
 
 using bingo::HttpClientSend;
 using bingo::PackCommand;
-
-// An upload endpoint that records every request: "/upload" answers 200, "/broken" answers 500.
-class UploadServer {
-public:
-    struct Seen {
-        std::string path, body, fileName;
-        bool hasContentType = false;
-    };
-
-    UploadServer() {
-        auto record = [this](const httplib::Request& req, httplib::Response& res, int status) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen_.push_back({req.path, req.body, req.get_header_value("fileName"), req.has_header("Content-Type")});
-            res.status = status;
-            res.set_content("ok", "text/plain");
-        };
-        server_.Post("/upload", [record](const httplib::Request& q, httplib::Response& r) { record(q, r, 200); });
-        server_.Post("/broken", [record](const httplib::Request& q, httplib::Response& r) { record(q, r, 500); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("upload server could not bind");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() does nothing before the server runs, so the destructor's join needs it running first.
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~UploadServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::vector<Seen> seen() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return seen_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<Seen> seen_;
-};
+using testsupport::UploadServer;
 
 class HttpClientSendTest : public testsupport::EngineFixture {
 protected:
@@ -148,12 +109,14 @@ TEST_F(HttpClientSendTest, ANullCompletionIsNoFailure) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0u) << log.All();
 }
 
-TEST_F(HttpClientSendTest, AnErrorStatusIsACompletedUpload) {
+TEST_F(HttpClientSendTest, AnErrorStatusQueues5019AndNeverCompletes) {
     SetIconUrl(server.Url("/broken"));
     HttpClientSend::Send(temp_.Write("a.png", "x"), "a.png", Counting());
-    ASSERT_TRUE(StepUntil([&] { return completions > 0; })) << log.All();
+    ASSERT_TRUE(StepUntil([&] { return failures > 0; })) << log.All();
     Settle();
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(server.seen().size(), 1u);  // it was sent, and refused
 }
 
 TEST_F(HttpClientSendTest, AMissingFileSendsNothingAndQueues5019AtOnce) {
@@ -214,7 +177,7 @@ TEST_F(HttpClientSendTest, TheFirstUploadFixesTheAddress) {
     EXPECT_EQ(HttpClientSend::Url, server.Url("/upload"));
     SetIconUrl(server.Url("/broken"));
     HttpClientSend::Send(std::vector<std::uint8_t>{7}, "b.png", Counting());
-    ASSERT_TRUE(StepUntil([&] { return completions == 2; })) << log.All();
+    ASSERT_TRUE(StepUntil([&] { return completions == 2; })) << log.All();  // still the 200 address
     EXPECT_EQ(HttpClientSend::Url, server.Url("/upload"));
     for (const auto& s : server.seen()) EXPECT_EQ(s.path, "/upload");
 }

@@ -65,6 +65,8 @@ std::string LastPart(const std::string& rel) {
     return slash == std::string::npos ? rel : rel.substr(slash + 1);
 }
 
+const std::string kOnDemand = "ondemand/";
+
 // One source file of the merged tree: where it is and the version folder (1-based) it comes from.
 struct Source {
     fs::path path;
@@ -165,14 +167,19 @@ void ContentBuilder::BuildVersion(int n) {
     std::map<std::string, int> bundleLayer;
     std::optional<Source> floatTemplate;
 
-    for (const auto& [rel, src] : merged) {
+    std::set<std::string> onDemandFolders;  // bundle folders served but not listed
+    for (const auto& [merged_rel, src] : merged) {
+        // "ondemand/" holds packages fetched when a screen asks for them: served, not in the content list.
+        const bool onDemand = merged_rel.starts_with(kOnDemand);
+        const std::string rel = onDemand ? merged_rel.substr(kOnDemand.size()) : merged_rel;
         if (rel.starts_with("LuaScript/")) continue;
         if (rel.starts_with("bundles/")) {
             const auto second = rel.find('/', 8);
             if (second == std::string::npos) throw std::runtime_error("a file directly under bundles/: " + rel);
-            const std::string key = rel.substr(0, second);
+            const std::string key = (onDemand ? kOnDemand : std::string()) + rel.substr(0, second);
             bundleFolders[key].push_back(src);
             bundleLayer[key] = std::max(bundleLayer[key], src.layer);
+            if (onDemand) onDemandFolders.insert(key);
             continue;
         }
         if (rel == "FloatSystem.json") {
@@ -182,6 +189,7 @@ void ContentBuilder::BuildVersion(int n) {
         if (rel == "config/AllVersion.csv" || rel == "config/Mod_Ip.csv") continue;  // written below
         const std::string bytes = ReadFile(src.path);
         WriteFile(out / rel, bytes);
+        if (onDemand) continue;
         Row row{rel, "", layerVersion(src.layer), HashText(bytes)};
         (rel.starts_with("config/") ? tables : others).push_back(row);
     }
@@ -211,6 +219,7 @@ void ContentBuilder::BuildVersion(int n) {
     // Bundles: each folder packed to the path its bundle.json names; one manifest bundle per served folder.
     std::map<std::string, std::vector<std::string>> byServedFolder;  // served folder -> bundle files
     std::map<std::string, int> servedLayer;
+    std::set<std::string> unlisted;  // served bundle paths left out of the content list
     for (const auto& [key, files] : bundleFolders) {
         const fs::path folder = files.front().path.parent_path();
         // The folder as merged: files of later versions replace earlier ones.
@@ -233,6 +242,7 @@ void ContentBuilder::BuildVersion(int n) {
         }
         byServedFolder[Folder(name)].push_back((out / name).string());
         servedLayer[name] = bundleLayer[key];
+        if (onDemandFolders.count(key) != 0) unlisted.insert(name);
         (void)folder;
     }
     std::map<std::string, std::string> bundleVersion;  // served path -> version
@@ -245,6 +255,7 @@ void ContentBuilder::BuildVersion(int n) {
         for (const auto& file : files) {
             const std::string rel = fs::relative(file, out).generic_string();
             bundleVersion[rel] = layerVersion(servedLayer[rel]);
+            if (unlisted.count(rel) != 0) continue;
             bundleRows.push_back({rel, manifest, bundleVersion[rel], HashText(ReadFile(file))});
         }
     }

@@ -7,7 +7,9 @@
 // and so on; each vN/ has a "version.txt". Under a version folder: "config/" tables, "LuaScript/" scripts,
 // "bundles/<any>/" bundle folders (each with a "bundle.json" whose "name" is the bundle's path under the
 // content root, e.g. "Common/Prefab/prefab.abpack"), "FloatSystem.json" (the float-system manifest without
-// versions). A file's version is the version of the newest folder that holds it.
+// versions), "ondemand/" a tree of the same kind (files and "bundles/") served at the same paths but left out
+// of the content list, for packages the client fetches when a screen asks (levels, activities). A file's
+// version is the version of the newest folder that holds it.
 #pragma once
 
 #include "devserver/JsonLog.h"

@@ -56,7 +56,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)), l
 
     auto player = SamplePlayer::FromFile(options_.playerFile);
     game_ = StartOn(options_.gamePort, Wanted(options_.gamePort, last, "game"),
-                    [&](int port) { return std::make_unique<GameServer>(host, port, log_); });
+                    [&](int port) { return std::make_unique<GameServer>(host, port, log_, player, options_.round); });
     // The login reply tells the client where the game server is, unless the sample player says otherwise.
     if (player.fields.value("lobbyHost", std::string()).empty()) {
         player.fields["lobbyHost"] = host;
@@ -68,7 +68,10 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)), l
         player.fields["chatPwd"] = options_.broker.password.reveal();
     }
     hall_ = StartOn(options_.hallPort, Wanted(options_.hallPort, last, "hall"),
-                    [&](int port) { return std::make_unique<HallServer>(host, port, log_, player); });
+                    [&](int port) {
+                        return std::make_unique<HallServer>(host, port, log_, player,
+                                                            (state / "player-signed-in").string());
+                    });
     social_ = StartOn(options_.socialPort, Wanted(options_.socialPort, last, "social"),
                       [&](int port) { return std::make_unique<SocialServer>(host, port, log_); });
     resource_ = StartOn(options_.resourcePort, Wanted(options_.resourcePort, last, "resource"), [&](int port) {

@@ -28,6 +28,7 @@ struct DevServerOptions {
     // A local message broker for the chat and club feeds: when brokerPort is set, the address table points
     // both feeds at brokerHost:brokerPort (AMQPS) and the login reply carries this broker account.
     BrokerEndpoint broker;
+    RoundOptions round;  // how the game server plays a round
     std::ostream* logOut = nullptr;
 };
 

@@ -165,11 +165,35 @@ bool WireServer::Send(int connection, const bingo::Package& package, const nlohm
     return true;
 }
 
+bool WireServer::Drop(int connection) {
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard lock(mutex_);
+        if (connection < 0 || connection >= static_cast<int>(connections_.size())) return false;
+        c = connections_[static_cast<std::size_t>(connection)];
+    }
+    if (!c->open) return false;
+    log_.Event(name_, "dropped", {{"conn", connection}});
+    shutdown(c->fd, SHUT_RDWR);
+    return true;
+}
+
 std::size_t WireServer::OpenConnections() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
     for (const auto& c : connections_) n += c->open ? 1 : 0;
     return n;
+}
+
+std::size_t WireServer::SendAll(const bingo::Package& package, const nlohmann::ordered_json& fields) {
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        count = connections_.size();
+    }
+    std::size_t reached = 0;
+    for (std::size_t i = 0; i < count; ++i) reached += Send(static_cast<int>(i), package, fields) ? 1 : 0;
+    return reached;
 }
 
 }  // namespace devserver

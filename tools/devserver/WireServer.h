@@ -34,6 +34,10 @@ public:
     // Sends on one connection and logs the fields; false when the connection is gone.
     bool Send(int connection, const bingo::Package& package, const nlohmann::ordered_json& fields = {});
     std::size_t OpenConnections() const;
+    // Shuts one connection down as a network failure would; false when it is not open.
+    bool Drop(int connection);
+    // Sends on every open connection; the number reached.
+    std::size_t SendAll(const bingo::Package& package, const nlohmann::ordered_json& fields = {});
     // Frames refused since the start (bad header or oversized body); the connection is closed on one.
     std::size_t BadFrames() const { return badFrames_.load(); }
 

@@ -29,6 +29,7 @@ const char* kUsage =
     "                       ports (default: those of the last run when free, else any free port)\n"
     "  --player FILE        the sample player of every login (default <content>/player.json)\n"
     "  --publish N          content version served at start, 1-based (default 1)\n"
+    "  --ball-seconds S     the game server's pace: seconds between two called balls (default 1)\n"
     "  --log FILE           JSON log lines to FILE instead of standard output\n"
     "  --broker-port N      a local message broker's AMQPS port: the address table points the chat and club\n"
     "                       feeds at it (exchanges \"chat\" and \"club\") and the login reply carries its account\n"
@@ -36,7 +37,8 @@ const char* kUsage =
     "  --broker-user NAME, --broker-password-file FILE\n"
     "                       the broker account of the sample player (the password is read from the file's\n"
     "                       first line and never logged)\n"
-    "Signals: SIGUSR1 publishes the next content version; SIGINT or SIGTERM stops.\n"
+    "Signals: SIGUSR1 publishes the next content version; SIGUSR2 pushes the achievement replies 134 (ids 1\n"
+    "and 2) and the daily-task notice 158 (5) to every hall connection; SIGINT or SIGTERM stops.\n"
     "Once ready it writes <state>/devserver.json (ports, hostUrl, caFile, shippedDir).\n";
 
 bool Port(const std::string& text, int& out) {
@@ -44,6 +46,14 @@ bool Port(const std::string& text, int& out) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < 1 || v > 65535) return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+bool Seconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.01 && v <= 60)) return false;
+    out = v;
     return true;
 }
 
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
         else if (a == "--hall-port") ok = value(v) && Port(v, o.hallPort);
         else if (a == "--social-port") ok = value(v) && Port(v, o.socialPort);
         else if (a == "--game-port") ok = value(v) && Port(v, o.gamePort);
+        else if (a == "--ball-seconds") ok = value(v) && Seconds(v, o.round.ballSeconds);
         else if (a == "--publish") ok = value(v) && Port(v, o.publish);
         else if (a == "--broker-port") ok = value(v) && Port(v, o.broker.port);
         else if (a == "--broker-host") ok = value(o.broker.host) && !o.broker.host.empty();
@@ -133,6 +144,7 @@ int main(int argc, char** argv) {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
+    sigaddset(&set, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -157,6 +169,10 @@ int main(int argc, char** argv) {
     while (true) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
+        if (sig == SIGUSR2) {
+            server->hall().PushAchievements({1, 2}, 5);
+            continue;
+        }
         if (sig == SIGUSR1) {
             const int next = server->published() + 1;
             if (next > static_cast<int>(server->Versions().size())) {

@@ -278,6 +278,15 @@ std::vector<std::string> AssetBundle::GetAllLoadedAssetBundleNames() {
     return {LoadedNames().begin(), LoadedNames().end()};
 }
 
+std::shared_ptr<AssetBundle> AssetBundle::FindLoadedWith(const std::string& assetName, const std::string& type) {
+    for (AssetBundle* b : LoadedBundles()) {
+        for (const auto& e : b->impl_->assets) {
+            if (e.name == assetName && e.type == type) return b->shared_from_this();
+        }
+    }
+    return nullptr;
+}
+
 void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
     const auto bundles = LoadedBundles();
     for (AssetBundle* b : bundles) b->Unload(unloadAllObjects);

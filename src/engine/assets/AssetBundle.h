@@ -44,6 +44,8 @@ public:
     void Unload(bool unloadAllLoadedObjects);
 
     static std::vector<std::string> GetAllLoadedAssetBundleNames();
+    // The first loaded bundle (in load order) holding an asset of that name and type; null when none.
+    static std::shared_ptr<AssetBundle> FindLoadedWith(const std::string& assetName, const std::string& type);
     static void UnloadAllAssetBundles(bool unloadAllObjects);
     static void ResetStatics();
 

@@ -4,6 +4,7 @@
 #include "engine/core/JsonLimits.h"
 
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/SceneAsset.h"
 #include "engine/assets/ViewTemplate.h"
 #include "engine/core/Log.h"
 #include "engine/image/Sprite.h"
@@ -132,6 +133,7 @@ std::vector<TypeEntry>& Types() {
         t.push_back({TextAsset::kAssetType, {".txt", ".bytes", ".csv", ".lua", ".xml", ".json"}, &LoadText});
         t.push_back({ViewTemplate::kAssetType, {".view.json"}, &LoadViewTemplateAsset});
         t.push_back({AssetBundleManifest::kAssetType, {".manifest.json"}, &LoadManifest});
+        t.push_back({SceneAsset::kAssetType, {".scene.json"}, &LoadSceneAsset});
         return t;
     }();
     return types;

@@ -125,9 +125,9 @@ public:
         }
 
         // Another object of the same tree by template path (see FindTemplateObject, from the component's
-        // own object): its component R, or its transform when R is one. The whole tree stands before any
-        // field is set, so a path may point anywhere in it; null clears the field; a path without such a
-        // component is a bad value.
+        // own object): its component R, its transform when R is one, or the object itself for GameObject.
+        // The whole tree stands before any field is set, so a path may point anywhere in it; null clears
+        // the field; a path without such a component is a bad value.
         template <class R>
         Fields& Reference(const std::string& name, std::function<void(T&, R*)> set) {
             return Custom(name, [set](T& c, const nlohmann::json& v, const TemplateContext& ctx) {
@@ -139,7 +139,9 @@ public:
                 GameObject* target = FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
                 if (target == nullptr) return false;
                 R* found = nullptr;
-                if constexpr (std::is_base_of_v<Transform, R>) {
+                if constexpr (std::is_same_v<R, GameObject>) {
+                    found = target;
+                } else if constexpr (std::is_base_of_v<Transform, R>) {
                     found = dynamic_cast<R*>(target->transform());
                 } else {
                     found = target->template GetComponent<R>();

@@ -1,6 +1,7 @@
 // Scene registry, pending switches and background loads.
 #include "engine/core/SceneManager.h"
 
+#include "engine/assets/SceneAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -47,12 +48,19 @@ void RunLogged(const std::string& what, F&& fn) {
     }
 }
 
+// A registered builder, else the scene of that name in a loaded bundle; null when neither.
+SceneManager::Builder BuilderOf(std::string_view name) {
+    if (const auto* builder = FindBuilder(name); builder && *builder) return *builder;
+    return SceneAsset::BuilderFor(name);
+}
+
 void SwitchTo(const std::string& name) {
     auto& s = S();
+    // Taken before the old scene goes: a bundle scene's bundle may be unloaded by the objects destroyed.
+    const auto build = BuilderOf(name);  // a copy: the builder may register scenes
     World::DestroySceneObjects();
     s.active = name;
-    if (const auto* builder = FindBuilder(name); builder && *builder) {
-        const auto build = *builder;  // the builder may register scenes
+    if (build) {
         World::EnterCallback();
         RunLogged("the builder of scene '" + name + "'", build);
         World::LeaveCallback();
@@ -77,7 +85,9 @@ void SceneManager::RegisterScene(std::string name, Builder builder) {
     S().builders.emplace_back(std::move(name), std::move(builder));
 }
 
-bool SceneManager::HasScene(std::string_view name) { return FindBuilder(name) != nullptr; }
+bool SceneManager::HasScene(std::string_view name) {
+    return FindBuilder(name) != nullptr || SceneAsset::BuilderFor(name) != nullptr;
+}
 
 bool SceneManager::LoadScene(const std::string& name) {
     if (!HasScene(name)) {

@@ -1,6 +1,7 @@
 // Scenes by name: each is registered with a builder that creates its objects. A scene change destroys every
 // object not marked with DontDestroyOnLoad, makes the new scene active, runs its builder and then the
-// sceneLoaded listeners. Main thread only.
+// sceneLoaded listeners. A name without a builder is looked up among the scene assets of the loaded bundles
+// (engine/assets/SceneAsset.h). Main thread only.
 #pragma once
 
 #include "engine/core/AsyncOperation.h"

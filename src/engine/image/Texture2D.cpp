@@ -196,6 +196,10 @@ bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
     if (width_ == 0 || height_ == 0) return {};
+    if (!readable_) {
+        Log::Error("Texture2D.EncodeToJPG: texture is not readable");
+        return {};
+    }
     jpeg_compress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -232,6 +236,10 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     if (width_ == 0 || height_ == 0) return {};
+    if (!readable_) {
+        Log::Error("Texture2D.EncodeToPNG: texture is not readable");
+        return {};
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/assets/Asset.h"
+#include "engine/core/Math.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct Color32 {
     friend bool operator==(const Color32&, const Color32&) = default;
 };
 
+// The pixel layout a texture was made with; pixels are held as RGBA either way, the tag travels with copies.
+enum class TextureFormat { RGBA32, BGRA32 };
+
 class Texture2D : public Asset {
 public:
     // Largest accepted decoded size: an image claiming more pixels is refused before any allocation.
@@ -25,6 +30,7 @@ public:
     Texture2D() = default;
     // A texture of width x height transparent black pixels; sizes are clamped to 0..kMaxDimension.
     Texture2D(int width, int height);
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
 
     static constexpr const char* kAssetType = "Texture2D";
     const char* TypeName() const override { return kAssetType; }
@@ -44,6 +50,23 @@ public:
     bool SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color32>& pixels);
     // Resizes to width x height transparent black pixels.
     void Reinitialize(int width, int height);
+
+    TextureFormat format() const { return format_; }
+    bool mipmap() const { return mipmap_; }
+    // A texture made unreadable (as pictures from the gallery or a social SDK come) refuses pixel reads and
+    // encoding with a logged error; Duplicate gives the readable copy.
+    bool isReadable() const { return readable_; }
+    void SetReadable(bool readable) { readable_ = readable; }
+
+    // Every pixel as RGBA floats 0..1, row-major from the bottom row; empty (logged) when not readable.
+    std::vector<Color> GetPixels() const;
+    // Writes every pixel (floats clamped to 0..1 and rounded); false unless width * height entries.
+    bool SetPixels(const std::vector<Color>& pixels);
+    // One pixel as floats; out of range reads transparent black.
+    Color GetPixelFloat(int x, int y) const;
+    // A readable deep copy of the same size, RGBA32, no mipmaps: what drawing into a render target and
+    // reading it back gives. Works on unreadable textures too.
+    std::shared_ptr<Texture2D> Duplicate() const;
 
     // Pixels live only in memory; Apply counts uploads so that callers can be checked for it.
     void Apply() { ++applyCount_; }
@@ -69,6 +92,9 @@ private:
     int height_ = 0;
     std::vector<Color32> pixels_;
     int applyCount_ = 0;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipmap_ = false;
+    bool readable_ = true;
 };
 
 }  // namespace engine

@@ -20,7 +20,9 @@ namespace engine {
 
 class Object;
 
-enum class LoopType { Restart, Yoyo };
+// Incremental: each loop goes on from where the last one ended (a value tween adds its change again);
+// sequences loop it as Restart.
+enum class LoopType { Restart, Yoyo, Incremental };
 
 namespace detail {
 class TweenCore;

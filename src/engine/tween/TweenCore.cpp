@@ -53,7 +53,8 @@ void TweenCore::Invoke(const std::function<void()>& fn, const char* what) {
 float TweenerCore::EasedFraction(int cycle, double t) const {
     double f = duration > 0 ? t / duration : 1.0;
     if (loopType == LoopType::Yoyo && cycle % 2 == 1) f = 1.0 - f;
-    return Evaluate(ease == Ease::Unset ? DefaultEase() : ease, static_cast<float>(f), shape);
+    const float eased = Evaluate(ease == Ease::Unset ? DefaultEase() : ease, static_cast<float>(f), shape);
+    return loopType == LoopType::Incremental ? static_cast<float>(cycle) + eased : eased;
 }
 
 bool TweenCore::TargetDead() const { return targetLife && !targetLife->alive; }
@@ -221,7 +222,7 @@ bool SequenceCore::ApplyCycle(int cycle, double t, bool fire) {
 }
 
 void SequenceCore::BeginCycle(int cycle) {
-    if (cycle == 0 || loopType == LoopType::Restart) {
+    if (cycle == 0 || loopType != LoopType::Yoyo) {
         MoveTo(0, false);
         fresh_ = true;
     }

@@ -3,6 +3,7 @@
 #include "engine/tween/Tweens.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/ValueTweener.h"
 #include "engine/ui/CanvasGroup.h"
@@ -264,6 +265,48 @@ Tween Tweens::AnchorPosY(RectTransform* t, float to, float d) {
     return Targeted<float>(t, [t] { return t->anchoredPosition().y; },
                            [t](float v) { Vector2 p = t->anchoredPosition(); p.y = v; t->SetAnchoredPosition(p); },
                            to, d);
+}
+
+Tween Tweens::ShakePosition(Transform* t, float d, Vector3 strength, int vibrato, float randomness, bool snapping,
+                            bool fadeOut) {
+    if (!Present(t, "ShakePosition")) return {};
+    struct Shake {
+        bool started = false;
+        Vector3 origin{};
+        std::vector<Vector3> points;  // offsets from the origin, the last one zero
+    };
+    auto shake = std::make_shared<Shake>();
+    const int turns = std::max(2, static_cast<int>(std::lround(static_cast<double>(vibrato) * d)));
+    const float spread = std::clamp(randomness, 0.0f, 180.0f);
+    float angle = Random::Range(0.0f, 360.0f);
+    for (int i = 0; i < turns; ++i) {
+        if (i > 0) angle += 180.0f + Random::Range(-spread, spread);
+        const float rad = angle * 3.14159265f / 180.0f;
+        const float amp = fadeOut ? static_cast<float>(turns - i) / turns : 1.0f;
+        const float zSide = (i % 2 == 0) ? 1.0f : -1.0f;
+        Vector3 offset{std::cos(rad) * strength.x * amp, std::sin(rad) * strength.y * amp, zSide * strength.z * amp * 0.5f};
+        if (snapping) offset = {std::round(offset.x), std::round(offset.y), std::round(offset.z)};
+        shake->points.push_back(offset);
+    }
+    shake->points.push_back(Vector3{});
+    return Targeted<float>(
+               t, [] { return 0.0f; },
+               [t, shake](float p) {
+                   if (!shake->started) {
+                       shake->origin = t->localPosition();
+                       shake->started = true;
+                   }
+                   // From the origin to the first turn, then turn to turn, back to the origin at the end.
+                   const auto& pts = shake->points;
+                   const float at = std::clamp(p, 0.0f, 1.0f) * static_cast<float>(pts.size());
+                   const int seg = std::min(static_cast<int>(at), static_cast<int>(pts.size()) - 1);
+                   const float f = at - static_cast<float>(seg);
+                   const Vector3 from = seg == 0 ? Vector3{} : pts[seg - 1];
+                   const Vector3 to = pts[seg];
+                   t->SetLocalPosition(shake->origin + from + (to - from) * f);
+               },
+               1.0f, d)
+        .SetEase(Ease::Linear);
 }
 
 Tween Tweens::Scale(Transform* t, Vector3 to, float d) {

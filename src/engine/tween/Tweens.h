@@ -72,6 +72,12 @@ public:
     // Types the text in character by character (UTF-8 characters; rich text tags appear whole when
     // richText is set), replacing the present text from its start.
     static Tween Type(Text* text, std::string to, float duration, bool richText = true);
+    // Shakes the local position around the one it has when the shake starts and ends there: vibrato
+    // turns a second, each at most strength on each axis away, its direction turned from the last one's
+    // opposite by up to randomness degrees (engine::Random); fadeOut shrinks the turns to nothing, snapping
+    // keeps whole units. Linear, whatever the default ease.
+    static Tween ShakePosition(Transform* t, float duration, Vector3 strength, int vibrato = 10,
+                               float randomness = 90, bool snapping = false, bool fadeOut = true);
     // Paths start at the position the tween starts from and pass through every waypoint; a first waypoint
     // equal to that position is skipped. Even speed along the path, measured with `resolution` samples a
     // segment.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Mesh.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ namespace engine {
 class Canvas;
 class Material;
 class RectTransform;
+class Texture2D;
 
 class Graphic : public Cloneable<Graphic> {
 public:
@@ -19,7 +21,10 @@ public:
     Graphic(const Graphic&) = default;
 
     Color color() const { return color_; }
-    void SetColor(Color c) { color_ = c; }
+    void SetColor(Color c) {
+        color_ = c;
+        SetVerticesDirty();
+    }
     float alpha() const { return color_.a; }
     void SetAlpha(float a) { color_.a = a; }
 
@@ -34,6 +39,7 @@ public:
     // This graphic's own copy of its material, made on first use (and again for a copied graphic), so
     // that property writes reach no other graphic.
     const std::shared_ptr<Material>& InstanceMaterial();
+    bool hasOwnMaterial() const { return material_ != nullptr; }
 
     // The renderer's own alpha, apart from the colour (cross fades and toggles use it). 0..1.
     float canvasRendererAlpha() const { return rendererAlpha_; }
@@ -53,7 +59,26 @@ public:
 
     void Dump(std::ostream& out) const override;
 
+    // The mesh, rebuilt by the canvas update pass after SetVerticesDirty: OnPopulateMesh, then every mesh
+    // modifier on the object, in order (see Mesh.h, MeshRebuild.h).
+    virtual void SetVerticesDirty();
+    virtual void SetLayoutDirty() {}
+    void SetAllDirty() {
+        SetLayoutDirty();
+        SetVerticesDirty();
+    }
+    bool verticesDirty() const { return verticesDirty_; }
+    void Rebuild();
+    const Mesh& mesh() const { return mesh_; }
+    // The texture the mesh is drawn with; the plain white texture unless the graphic has one.
+    virtual std::shared_ptr<Texture2D> mainTexture() const;
+    static const std::shared_ptr<Texture2D>& whiteTexture();
+    void OnEnable() override { SetAllDirty(); }
+
 protected:
+    // The rectangle as one quad in the colour; derived graphics draw their own.
+    virtual void OnPopulateMesh(VertexHelper& vh);
+
     // The colour and alpha part of the dump, shared by the derived graphics.
     void DumpColor(std::ostream& out) const;
 
@@ -62,6 +87,8 @@ private:
     std::shared_ptr<Material> material_;
     const Graphic* materialOwner_ = nullptr;  // this graphic once material_ is its own copy
     float rendererAlpha_ = 1.0f;
+    Mesh mesh_;
+    bool verticesDirty_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// Media asset loaders: audio clip headers (RIFF WAVE, Ogg Vorbis and Opus), font metrics (TrueType and
-// OpenType tables head, hhea, hmtx, cmap) and materials described in JSON. Every read is bounds-checked:
+// Media asset loaders: audio clip headers (RIFF WAVE, Ogg Vorbis and Opus), font metrics and glyph records
+// (TrueType and OpenType, read by FreeType) and materials described in JSON. Every read is bounds-checked:
 // outside files are untrusted.
 #include "engine/ui/MediaAssets.h"
 #include "engine/core/JsonLimits.h"
@@ -12,11 +12,17 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Material.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -26,6 +32,7 @@ class Bytes {
 public:
     explicit Bytes(std::string_view data) : data_(data) {}
     std::size_t size() const { return data_.size(); }
+    const char* data() const { return data_.data(); }
     bool Has(std::size_t at, std::size_t n) const { return at <= data_.size() && n <= data_.size() - at; }
     std::string_view Tag(std::size_t at, std::size_t n) const { return Has(at, n) ? data_.substr(at, n) : std::string_view{}; }
     std::optional<std::uint64_t> Le(std::size_t at, std::size_t n) const {
@@ -148,136 +155,85 @@ std::optional<ClipFacts> ReadOgg(const Bytes& b, std::string& why) {
 
 constexpr std::size_t kMaxMappedCharacters = 1u << 17;
 
-struct Table {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+// A FreeType library with one face read from memory, released together.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FreeTypeFace() = default;
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+    ~FreeTypeFace() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
 };
 
-std::optional<Table> FindTable(const Bytes& b, std::string_view tag) {
-    const auto count = b.Be(4, 2);
-    if (!count) return std::nullopt;
-    for (std::size_t i = 0; i < *count; ++i) {
-        const std::size_t rec = 12 + 16 * i;
-        if (!b.Has(rec, 16)) return std::nullopt;
-        if (b.Tag(rec, 4) != tag) continue;
-        const Table t{*b.Be(rec + 8, 4), *b.Be(rec + 12, 4)};
-        if (!b.Has(t.offset, t.length)) return std::nullopt;
-        return t;
-    }
-    return std::nullopt;
-}
-
-// Calls map(codePoint, glyph) for every character of the best Unicode subtable (format 12, else 4);
-// false when there is none or it runs past its table.
-template <class F>
-bool ReadCmap(const Bytes& b, const Table& cmap, F&& map) {
-    const auto count = b.Be(cmap.offset + 2, 2);
-    if (!count) return false;
-    std::size_t best = 0;
-    int bestFormat = 0;
-    for (std::size_t i = 0; i < *count; ++i) {
-        const std::size_t rec = cmap.offset + 4 + 8 * i;
-        const auto platform = b.Be(rec, 2), encoding = b.Be(rec + 2, 2), offset = b.Be(rec + 4, 4);
-        if (!platform || !encoding || !offset) return false;
-        const bool unicode = *platform == 0 || (*platform == 3 && (*encoding == 1 || *encoding == 10));
-        const std::size_t sub = cmap.offset + *offset;
-        const auto format = b.Be(sub, 2);
-        if (!unicode || !format || (*format != 4 && *format != 12)) continue;
-        if (static_cast<int>(*format) > bestFormat) {
-            bestFormat = static_cast<int>(*format);
-            best = sub;
-        }
-    }
-    if (bestFormat == 12) {
-        const auto groups = b.Be(best + 12, 4);
-        if (!groups || !b.Has(best + 16, static_cast<std::size_t>(*groups) * 12)) return false;
-        for (std::size_t g = 0; g < *groups; ++g) {
-            const std::size_t rec = best + 16 + 12 * g;
-            const std::uint32_t start = *b.Be(rec, 4), end = *b.Be(rec + 4, 4), glyph = *b.Be(rec + 8, 4);
-            for (std::uint64_t cp = start; cp <= end && cp <= 0x10FFFF; ++cp) {
-                if (!map(static_cast<char32_t>(cp), glyph + static_cast<std::uint32_t>(cp - start))) return true;
-            }
-        }
-        return true;
-    }
-    if (bestFormat == 4) {
-        const auto segX2 = b.Be(best + 6, 2);
-        if (!segX2) return false;
-        const std::size_t segs = *segX2 / 2;
-        const std::size_t ends = best + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs,
-                          ranges = deltas + 2 * segs;
-        if (!b.Has(ends, 8 * segs + 2)) return false;
-        for (std::size_t s = 0; s < segs; ++s) {
-            const std::uint32_t end = *b.Be(ends + 2 * s, 2), start = *b.Be(starts + 2 * s, 2);
-            const std::uint32_t delta = *b.Be(deltas + 2 * s, 2), range = *b.Be(ranges + 2 * s, 2);
-            for (std::uint32_t cp = start; cp <= end && cp != 0xFFFF; ++cp) {
-                std::uint32_t glyph = 0;
-                if (range == 0) {
-                    glyph = (cp + delta) & 0xFFFF;
-                } else {
-                    const std::size_t at = ranges + 2 * s + range + 2 * (cp - start);
-                    const auto g = b.Be(at, 2);
-                    if (!g) return false;
-                    glyph = *g == 0 ? 0 : (*g + delta) & 0xFFFF;
-                }
-                if (glyph != 0 && !map(static_cast<char32_t>(cp), glyph)) return true;
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
+// The font's line height and advances, and a glyph record a character in font units (the records' size is
+// the units per em): boxes from the glyph outlines, advances from the horizontal metrics.
 std::shared_ptr<Font> ReadFont(const Bytes& b, const std::string& name, std::string& why) {
     const std::string_view version = b.Tag(0, 4);
     if (version != std::string_view("\0\1\0\0", 4) && version != "OTTO" && version != "true") {
         why = "not a TrueType or OpenType font";
         return nullptr;
     }
-    const auto head = FindTable(b, "head"), hhea = FindTable(b, "hhea"), hmtx = FindTable(b, "hmtx"),
-               cmap = FindTable(b, "cmap");
-    if (!head || !hhea || !hmtx || !cmap || head->length < 54 || hhea->length < 36) {
+    FreeTypeFace ft;
+    if (FT_Init_FreeType(&ft.library) != 0) {
+        why = "the font library did not start";
+        return nullptr;
+    }
+    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(b.data()), static_cast<FT_Long>(b.size()), 0,
+                           &ft.face) != 0) {
+        why = "its tables do not read (head, hhea, hmtx, cmap, maxp and the glyphs)";
+        return nullptr;
+    }
+    FT_Face face = ft.face;
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (!FT_IS_SFNT(face) || !hhea) {
         why = "a head, hhea, hmtx or cmap table is missing or short";
         return nullptr;
     }
-    const std::uint32_t unitsPerEm = *b.Be(head->offset + 18, 2);
-    if (unitsPerEm == 0) {
+    if (face->units_per_EM == 0) {
         why = "zero units per em";
         return nullptr;
     }
-    const auto sign16 = [](std::uint32_t v) { return static_cast<float>(static_cast<std::int16_t>(v)); };
-    const float ascender = sign16(*b.Be(hhea->offset + 4, 2));
-    const float descender = sign16(*b.Be(hhea->offset + 6, 2));
-    const float lineGap = sign16(*b.Be(hhea->offset + 8, 2));
-    const std::size_t metrics = *b.Be(hhea->offset + 34, 2);
-    if (metrics == 0 || hmtx->length < metrics * 4) {
-        why = "the horizontal metrics are short";
-        return nullptr;
-    }
-    auto font = std::make_shared<Font>(name);
-    const float em = static_cast<float>(unitsPerEm);
-    font->lineHeight = (ascender - descender + lineGap) / em;
-    bool capped = false;
-    // Each character of a sound map comes once, so the steps are bounded by twice the cap whatever ranges
-    // a hostile map repeats.
-    std::size_t steps = 0;
-    const bool mapped = ReadCmap(b, *cmap, [&](char32_t cp, std::uint32_t glyph) {
-        if (font->advances.size() >= kMaxMappedCharacters || ++steps > 2 * kMaxMappedCharacters) {
-            capped = true;
-            return false;
-        }
-        const std::size_t index = std::min<std::size_t>(glyph, metrics - 1);
-        font->advances[cp] = static_cast<float>(*b.Be(hmtx->offset + 4 * index, 2)) / em;
-        return true;
-    });
-    if (!mapped) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         why = "no readable Unicode character map";
         return nullptr;
     }
-    if (capped) {
-        Log::Warning("Font " + name + ": only the first " + std::to_string(font->advances.size()) +
-                     " characters are measured");
+    auto font = std::make_shared<Font>(name);
+    const float em = static_cast<float>(face->units_per_EM);
+    font->lineHeight = static_cast<float>(hhea->Ascender - hhea->Descender + hhea->Line_Gap) / em;
+    font->fontSize = face->units_per_EM;
+    std::vector<CharacterInfo> records;
+    bool capped = false;
+    FT_UInt glyph = 0;
+    for (FT_ULong cp = FT_Get_First_Char(face, &glyph); glyph != 0; cp = FT_Get_Next_Char(face, cp, &glyph)) {
+        if (cp > 0x10FFFF) break;
+        if (font->advances.size() >= kMaxMappedCharacters) {
+            capped = true;
+            break;
+        }
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+        font->advances[static_cast<char32_t>(cp)] = static_cast<float>(advance) / em;
+        CharacterInfo info;
+        info.index = static_cast<int>(cp);
+        info.size = face->units_per_EM;
+        info.advance = static_cast<int>(advance);
+        // A glyph whose outline does not read keeps an empty box on the baseline.
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            const FT_Glyph_Metrics& m = face->glyph->metrics;
+            info.minX = static_cast<int>(m.horiBearingX);
+            info.maxX = static_cast<int>(m.horiBearingX + m.width);
+            info.maxY = static_cast<int>(m.horiBearingY);
+            info.minY = static_cast<int>(m.horiBearingY - m.height);
+            info.glyphWidth = static_cast<int>(m.width);
+            info.glyphHeight = static_cast<int>(m.height);
+        }
+        records.push_back(info);
     }
+    font->SetCharacterInfo(std::move(records));
+    if (capped) Log::Warning("Font " + name + ": only the first " + std::to_string(kMaxMappedCharacters) + " characters are measured");
     return font;
 }
 

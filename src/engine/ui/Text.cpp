@@ -9,13 +9,23 @@
 
 namespace engine {
 
-void Text::SetText(std::string text) { text_ = std::move(text); }
+void Text::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    SetAllDirty();
+}
 
 const std::shared_ptr<Font>& Text::font() const { return font_ ? font_ : Font::Default(); }
 
-void Text::SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+void Text::SetFont(std::shared_ptr<Font> font) {
+    font_ = std::move(font);
+    SetAllDirty();
+}
 
-void Text::SetFontSize(int size) { fontSize_ = std::max(size, 1); }
+void Text::SetFontSize(int size) {
+    fontSize_ = std::max(size, 1);
+    SetAllDirty();
+}
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     TextGenerationSettings s;
@@ -30,6 +40,9 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     s.resizeTextForBestFit = resizeTextForBestFit;
     s.resizeTextMinSize = resizeTextMinSize;
     s.resizeTextMaxSize = resizeTextMaxSize;
+    const RectTransform* rt = rectTransform();
+    s.pivot = rt ? rt->pivot() : Vector2{0.5f, 0.5f};
+    s.color = color();
     return s;
 }
 
@@ -43,6 +56,16 @@ Vector2 Extents(const Text& t) {
 const TextGenerator& Text::cachedTextGenerator() const {
     generator_.Populate(text_, GetGenerationSettings(Extents(*this)));
     return generator_;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    const TextGenerator& g = cachedTextGenerator();
+    const std::vector<UIVertex>& verts = g.verts();
+    for (std::size_t i = 0; i + 3 < verts.size(); i += 4) {
+        const UIVertex quad[4] = {verts[i], verts[i + 1], verts[i + 2], verts[i + 3]};
+        vh.AddUIVertexQuad(quad);
+    }
 }
 
 float Text::preferredWidth() const {

@@ -20,7 +20,7 @@ public:
     Text(const Text&) = default;
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text);
+    virtual void SetText(std::string text);
 
     const std::shared_ptr<Font>& font() const;  // Font::Default() when none is set
     void SetFont(std::shared_ptr<Font> font);
@@ -56,6 +56,10 @@ public:
     // Sets the rectangle to the preferred size.
     void SetNativeSize() override;
     void Dump(std::ostream& out) const override;
+
+protected:
+    // The glyph quads of the text laid out in the rectangle.
+    void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
     std::string text_;

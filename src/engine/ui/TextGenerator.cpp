@@ -14,6 +14,20 @@ const std::shared_ptr<Font>& Font::Default() {
     return font;
 }
 
+void Font::SetCharacterInfo(std::vector<CharacterInfo> infos) {
+    characterInfo_ = std::move(infos);
+    byCodePoint_.clear();
+    for (std::size_t i = 0; i < characterInfo_.size(); ++i) {
+        byCodePoint_[static_cast<char32_t>(characterInfo_[i].index)] = i;
+    }
+}
+
+const CharacterInfo* Font::FindCharacterInfo(char32_t codePoint) const {
+    if (byCodePoint_.empty()) return nullptr;
+    const auto it = byCodePoint_.find(codePoint);
+    return it == byCodePoint_.end() ? nullptr : &characterInfo_[it->second];
+}
+
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
@@ -103,13 +117,17 @@ struct Unit {
     float advance;
     float size;
     UnitKind kind;
+    bool glyph = false;  // makes a quad
+    char32_t codePoint = 0;
+    int quadSize = 0;  // a quad tag's size
 };
 
 // Recognises a rich text tag at pos (b, i, size=N, color=..., material=... and their closings). On a
 // match returns its length and, for size tags, the new size (0: pop).
-std::size_t MatchTag(std::string_view text, std::size_t pos, int& sizeOut, bool& popSize) {
+std::size_t MatchTag(std::string_view text, std::size_t pos, int& sizeOut, bool& popSize, int& quadOut) {
     sizeOut = -1;
     popSize = false;
+    quadOut = 0;
     if (text[pos] != '<') return 0;
     const std::size_t close = text.find('>', pos + 1);
     if (close == std::string_view::npos) return 0;
@@ -126,6 +144,20 @@ std::size_t MatchTag(std::string_view text, std::size_t pos, int& sizeOut, bool&
         return {};
     };
     if (!valueOf("color=").empty() || !valueOf("material=").empty()) return length;
+    const auto digits = [](std::string_view v) {
+        return !v.empty() && v.size() <= 4 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (std::string_view quad = valueOf("quad size="); !quad.empty()) {
+        while (!quad.empty() && (quad.back() == ' ' || quad.back() == '/')) quad.remove_suffix(1);
+        if (digits(quad)) {
+            const int value = std::atoi(std::string(quad).c_str());
+            if (value >= 1 && value <= 1000) {
+                quadOut = value;
+                return length;
+            }
+        }
+        return 0;
+    }
     const std::string_view size = valueOf("size=");
     if (!size.empty() && size.size() <= 4 && std::all_of(size.begin(), size.end(), [](char c) {
             return c >= '0' && c <= '9';
@@ -152,7 +184,15 @@ std::vector<Unit> Split(std::string_view text, const TextGenerationSettings& set
         if (settings.richText && text[pos] == '<') {
             int newSize = -1;
             bool pop = false;
-            if (const std::size_t length = MatchTag(text, pos, newSize, pop)) {
+            int quad = 0;
+            if (const std::size_t length = MatchTag(text, pos, newSize, pop, quad)) {
+                if (quad > 0) {
+                    pos += length;
+                    const float q = static_cast<float>(quad);
+                    units.push_back({start, pos, q, std::max(q, sizes.back()), UnitKind::Breakable, true, 0xFFFC, quad});
+                    afterJoiner = openFlag = false;
+                    continue;
+                }
                 if (newSize > 0) sizes.push_back(static_cast<float>(newSize));
                 if (pop && sizes.size() > 1) sizes.pop_back();
                 pos += length;
@@ -183,7 +223,7 @@ std::vector<Unit> Split(std::string_view text, const TextGenerationSettings& set
         }
         if (!IsRegionalIndicator(c)) openFlag = false;
         afterJoiner = c == 0x200D;
-        units.push_back({start, pos, advance, size, kind});
+        units.push_back({start, pos, advance, size, kind, c != '\r' && c != '\t', c, 0});
     }
     return units;
 }
@@ -195,18 +235,68 @@ struct Token {
     bool space;
 };
 
+// The glyph quads of the laid-out lines (see TextGenerator.h).
+void BuildQuads(std::vector<UIVertex>& verts, const std::vector<TextLine>& lines, float height,
+                const std::vector<Unit>& units,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& lineUnits,
+                               const std::vector<float>& lineSizes, const TextGenerationSettings& settings,
+                               const Font* font) {
+    const Vector2 box = settings.generationExtents;
+    const int anchor = static_cast<int>(settings.textAnchor);
+    const float alignX = (anchor % 3) * 0.5f;
+    const float alignY = (anchor / 3) * 0.5f;
+    const float left = -settings.pivot.x * box.x;
+    float lineTop = (1 - settings.pivot.y) * box.y - (box.y - height) * alignY;
+    const Color color = settings.color;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        float x = left + (box.x - lines[l].width) * alignX;
+        const float baseline = lineTop - lineSizes[l];
+        for (std::size_t u = lineUnits[l].first; u < lineUnits[l].second; ++u) {
+            const Unit& unit = units[u];
+            if (unit.glyph) {
+                float x0 = x, x1 = x + unit.advance, y0 = baseline - 0.15f * unit.size, y1 = baseline + 0.85f * unit.size;
+                Vector2 uvTL, uvTR, uvBR, uvBL;
+                if (unit.quadSize > 0) {
+                    y0 = baseline;
+                    y1 = baseline + static_cast<float>(unit.quadSize);
+                } else if (const CharacterInfo* info = font->FindCharacterInfo(unit.codePoint)) {
+                    const float s = font->RecordScale(unit.size);
+                    x0 = x + static_cast<float>(info->minX) * s;
+                    x1 = x + static_cast<float>(info->maxX) * s;
+                    y0 = baseline + static_cast<float>(info->minY) * s;
+                    y1 = baseline + static_cast<float>(info->maxY) * s;
+                    uvTL = info->uvTopLeft;
+                    uvTR = info->uvTopRight;
+                    uvBR = info->uvBottomRight;
+                    uvBL = info->uvBottomLeft;
+                }
+                verts.push_back(UIVertex::At({x0, y1, 0}, color, uvTL));
+                verts.push_back(UIVertex::At({x1, y1, 0}, color, uvTR));
+                verts.push_back(UIVertex::At({x1, y0, 0}, color, uvBR));
+                verts.push_back(UIVertex::At({x0, y0, 0}, color, uvBL));
+            }
+            x += unit.advance;
+        }
+        lineTop -= lines[l].height;
+    }
+}
+
 }  // namespace
 
 float TextGenerator::GlyphAdvance(char32_t codePoint, float fontSize, const Font* font) {
     if (font) {
         const auto it = font->advances.find(codePoint);
         if (it != font->advances.end()) return it->second * fontSize;
+        if (const CharacterInfo* info = font->FindCharacterInfo(codePoint)) {
+            return static_cast<float>(info->advance) * font->RecordScale(fontSize);
+        }
     }
     return ClassAdvance(codePoint) * fontSize;
 }
 
 void TextGenerator::Layout(std::string_view text, const TextGenerationSettings& settings, int fontSize) {
     lines_.clear();
+    verts_.clear();
     width_ = height_ = 0;
     visibleLines_ = 0;
     fontSizeUsed_ = fontSize;
@@ -224,7 +314,11 @@ void TextGenerator::Layout(std::string_view text, const TextGenerationSettings& 
     float lineWidth = 0;       // without the spaces that trail it
     float trailingSpaces = 0;  // spaces after the last non-space token
     float lineSize = static_cast<float>(fontSize);
+    std::vector<std::pair<std::size_t, std::size_t>> lineUnits;
+    std::vector<float> lineSizes;
     const auto emit = [&](bool hangSpaces) {
+        lineUnits.emplace_back(lineFirst, lineLast);
+        lineSizes.push_back(lineSize);
         TextLine line;
         if (lineFirst < lineLast) {
             line.startByte = units[lineFirst].start;
@@ -328,7 +422,9 @@ void TextGenerator::Layout(std::string_view text, const TextGenerationSettings& 
         if (settings.verticalOverflow == VerticalWrapMode::Overflow || total <= limit) ++visibleLines_;
     }
     height_ = total;
+    BuildQuads(verts_, lines_, height_, units, lineUnits, lineSizes, settings, font);
 }
+
 
 void TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {
     if (!settings.resizeTextForBestFit) {

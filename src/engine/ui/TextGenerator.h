@@ -14,9 +14,18 @@
 //   0.6   everything else, including the replacement for bytes that are not valid UTF-8
 // Line height is font size x font line height x line spacing; a line's height uses the largest size on
 // it (rich text size tags). Empty text has no lines.
+// The font's own advances come first, then its glyph records, then the classes above.
+//
+// Glyph quads: 4 vertices a glyph (top-left, top-right, bottom-right, bottom-left), glyph after glyph in
+// text order, relative to the pivot of the box. Markup, line feed, carriage return and tab make no quad;
+// every other code point (a replacement character for each byte that is not valid UTF-8) makes one, on
+// every line, truncated or not. A line's baseline lies its largest size below its top; a glyph's box is
+// the font's record box when it has one, else its advance wide from 0.15 of its size below the baseline
+// to 0.85 above; "<quad size=N />" is one N x N glyph standing on the baseline.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ui/Mesh.h"
 
 #include <cstddef>
 #include <memory>
@@ -50,6 +59,8 @@ struct TextGenerationSettings {
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
+    Vector2 pivot{0.5f, 0.5f};  // where the quads' origin lies in the box
+    Color color = Color::white();  // of the quads' vertices
 };
 
 struct TextLine {
@@ -72,6 +83,9 @@ public:
     float width() const { return width_; }    // widest line
     float height() const { return height_; }  // all lines
     int fontSizeUsedForBestFit() const { return fontSizeUsed_; }
+    // The glyph quads (see above) and their number.
+    const std::vector<UIVertex>& verts() const { return verts_; }
+    int characterCount() const { return static_cast<int>(verts_.size() / 4); }
 
     // Width of the text without wrapping: its widest explicit line.
     static float GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings);
@@ -85,6 +99,7 @@ private:
     void Layout(std::string_view text, const TextGenerationSettings& settings, int fontSize);
 
     std::vector<TextLine> lines_;
+    std::vector<UIVertex> verts_;
     int visibleLines_ = 0;
     float width_ = 0;
     float height_ = 0;

@@ -422,6 +422,7 @@ private:
         WebRequest& r = *t.request;
         r.error_ = std::move(error);
         r.result_ = result;
+        if (r.picture_ && result == WebRequest::Result::Success) r.DecodePicture();
         auto request = t.request;
         MainThread::Post([request] { request->Complete(); });
     }

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Texture2D;
+
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
@@ -33,6 +35,14 @@ public:
     // Raw bytes POST with the given content type.
     static std::shared_ptr<WebRequest> PostBytes(std::string url, std::string body,
                                                  std::string contentType = "application/octet-stream");
+
+    // GET of a picture ("file://", http(s)): the body is capped at kMaxPictureBytes and decoded (PNG or JPEG)
+    // by Texture2D::LoadImage on the transfer's thread. A body that does not decode fails with
+    // DataProcessingError "image decode failed"; texture() holds the picture after a success.
+    static std::shared_ptr<WebRequest> GetTexture(std::string url);
+    static constexpr std::uint64_t kMaxPictureBytes = 8ull * 1024 * 1024;
+    // The decoded picture of a successful picture request; null otherwise. Main thread, once done.
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
 
     // Before Send. A name or value holding CR or LF is refused (logged) so that no header can be injected.
     void SetRequestHeader(const std::string& name, const std::string& value);
@@ -123,6 +133,10 @@ private:
     std::atomic<bool> abort_{false};
 
     void Complete();  // main thread
+    // Picture requests: decodes body_ into texture_ or turns the success into a failure. Transfer thread.
+    void DecodePicture();
+    bool picture_ = false;
+    std::shared_ptr<Texture2D> texture_;
 };
 
 using WebRequestPtr = std::shared_ptr<WebRequest>;

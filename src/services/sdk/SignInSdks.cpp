@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/image/Texture2D.h"
 #include "services/sdk/SdkRecorder.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,26 @@ namespace {
 template <class F>
 void Later(F fn) {
     engine::MainThread::Post(std::move(fn));
+}
+
+// A picture answer: the listed picture or a plain one of the scripted size, handed out unreadable.
+FacebookGraphResult PictureAnswer(const FacebookAnswers& a, const std::string& query) {
+    FacebookGraphResult result;
+    std::shared_ptr<engine::Texture2D> picture;
+    if (auto it = a.pictures.find(query); it != a.pictures.end()) {
+        if (!it->second) {
+            result.error = "no picture for " + query;
+            return result;
+        }
+        picture = it->second->Duplicate();
+    } else {
+        picture = std::make_shared<engine::Texture2D>(a.pictureWidth, a.pictureHeight);
+        picture->SetPixels32(std::vector<engine::Color32>(picture->GetPixels32().size(), {90, 120, 200, 255}));
+    }
+    picture->SetReadable(false);
+    result.texture = picture;
+    result.rawResult = "{\"picture\":\"" + std::to_string(picture->width()) + "x" + std::to_string(picture->height()) + "\"}";
+    return result;
 }
 
 class StandInFacebook : public FacebookSdk, public std::enable_shared_from_this<StandInFacebook> {
@@ -72,6 +93,11 @@ public:
     }
 
     bool IsLoggedIn() const override { return loggedIn_; }
+    void LogOut() override {
+        SdkRecorder::Record({"Facebook", "LogOut", nlohmann::ordered_json::object()});
+        loggedIn_ = false;
+        token_.reset();
+    }
     std::optional<FacebookAccessToken> CurrentAccessToken() const override { return loggedIn_ ? token_ : std::nullopt; }
 
     void API(const std::string& query, const std::string& method,
@@ -79,9 +105,12 @@ public:
         SdkRecorder::Record({"Facebook", "API", {{"query", query}, {"method", method}}});
         const FacebookAnswers& a = Script();
         FacebookGraphResult result;
+        const std::string path = query.substr(0, query.find('?'));
         if (auto it = a.graph.find(query); it != a.graph.end()) {
             result.rawResult = it->second.first;
             result.error = it->second.second;
+        } else if (path.size() >= 8 && path.compare(path.size() - 8, 8, "/picture") == 0) {
+            result = PictureAnswer(a, query);
         } else if (query == "/" + a.userId + "/" || query == "me?fields=id,name,picture") {
             result.rawResult = nlohmann::json({{"id", a.userId}, {"name", a.name}}).dump();
         } else if (query == "me/friends?fields=id,name,picture") {

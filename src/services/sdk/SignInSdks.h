@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+class Texture2D;
+}
+
 namespace bingo::sdk {
 
 struct FacebookAccessToken {
@@ -33,9 +37,11 @@ struct FacebookLoginResult {
     std::string error;
     std::string rawResult;
 };
+// A picture query ("/me/picture") also answers the picture itself; like the SDK's, it is not readable.
 struct FacebookGraphResult {
     std::string error;
     std::string rawResult;
+    std::shared_ptr<engine::Texture2D> texture;
 };
 struct FacebookShareResult {
     bool cancelled = false;
@@ -64,6 +70,8 @@ public:
     virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                           std::function<void(const FacebookLoginResult*)> done) = 0;
     virtual bool IsLoggedIn() const = 0;
+    // Forgets the signed-in user and the access token.
+    virtual void LogOut() = 0;
     virtual std::optional<FacebookAccessToken> CurrentAccessToken() const = 0;
     virtual void API(const std::string& query, const std::string& method,
                      std::function<void(const FacebookGraphResult&)> done) = 0;
@@ -109,6 +117,10 @@ struct FacebookAnswers {
     // and "me?fields=id,name,picture", an empty friends list for "me/friends?fields=id,name,picture", else
     // an error.
     std::map<std::string, std::pair<std::string, std::string>> graph;
+    // Picture queries (ending in "/picture", any query text after '?'): the picture listed here, else one of
+    // pictureWidth x pictureHeight; null in the map answers an error.
+    std::map<std::string, std::shared_ptr<engine::Texture2D>> pictures;
+    int pictureWidth = 200, pictureHeight = 200;
     bool shareCancelled = false;
     std::string shareError;
     std::optional<std::string> postId;

@@ -81,10 +81,14 @@ std::string MakeFont(const std::vector<std::array<std::uint32_t, 3>>* groups = n
         format12 += Be(g[0], 4) + Be(g[1], 4) + Be(g[2], 4);
     }
     const std::string cmap = Be(0, 2) + Be(1, 2) + Be(3, 2) + Be(groups ? 10 : 1, 2) + Be(12, 4) + (groups ? format12 : format4);
-    const std::pair<const char*, std::string> tables[] = {{"cmap", cmap}, {"head", head}, {"hhea", hhea}, {"hmtx", hmtx}};
-    std::string out = Be(0x00010000, 4) + Be(4, 2) + Be(64, 2) + Be(2, 2) + Be(0, 2);
+    // Three empty glyphs: short locations, all at 0, and the version 0.5 glyph count.
+    const std::string loca = Be(0, 2) + Be(0, 2) + Be(0, 2) + Be(0, 2);
+    const std::string maxp = Be(0x00005000, 4) + Be(3, 2);
+    const std::pair<const char*, std::string> tables[] = {{"cmap", cmap}, {"glyf", ""},   {"head", head}, {"hhea", hhea},
+                                                          {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp}};
+    std::string out = Be(0x00010000, 4) + Be(7, 2) + Be(64, 2) + Be(2, 2) + Be(0, 2);
     std::string body;
-    std::size_t offset = 12 + 16 * 4;
+    std::size_t offset = 12 + 16 * 7;
     for (const auto& [tag, data] : tables) {
         out += std::string(tag) + Be(0, 4) + Be(static_cast<std::uint32_t>(offset + body.size()), 4) +
                Be(static_cast<std::uint32_t>(data.size()), 4);
@@ -502,17 +506,15 @@ TEST_F(UiTemplateTest, NamesTypesAndFlagsOfTheWrongTypeAreSkippedWithOneErrorEac
     }
 }
 
-TEST_F(UiTemplateTest, AFontWhoseMapRepeatsItsRangesLoadsInBoundedWork) {
-    // 20,000 groups each mapping the first 64 K characters: billions of steps unless the work is capped.
+TEST_F(UiTemplateTest, AFontWhoseMapRepeatsItsRangesIsRefusedInBoundedWork) {
+    // 20,000 groups each mapping the first 64 K characters: billions of steps unless the map is checked.
     const std::vector<std::array<std::uint32_t, 3>> groups(20000, {0, 0xFFFF, 1});
     temp_.Write("lobby/Repeat.ttf", MakeFont(&groups));
     auto bundle = Pack();
     ASSERT_TRUE(bundle);
     testsupport::LogCapture log(true);
-    auto font = bundle->LoadAsset<engine::Font>("Repeat");
-    ASSERT_TRUE(font);
-    EXPECT_EQ(font->advances.size(), 0x10000u);
-    EXPECT_TRUE(log.Contains("only the first 65536 characters are measured", engine::LogType::Warning)) << log.All();
+    EXPECT_FALSE(bundle->LoadAsset<engine::Font>("Repeat"));
+    EXPECT_TRUE(log.Contains("Font Repeat: no readable Unicode character map", engine::LogType::Error)) << log.All();
 }
 
 TEST_F(UiTemplateTest, ATemplateOrMaterialNestedTooDeepIsRefusedWithAnError) {

@@ -1,0 +1,147 @@
+// The avatar loader, the chat panel and the avatar operations as the real scripts reach them: the
+// (player id, sprite) callback, 5015, 5018 and 5016 from script calls, and a head index that is not a
+// number raised as a script error.
+#include "accounts/ChatManager.h"
+#include "accounts/FriendGifts.h"
+#include "accounts/LoadHeadIcon.h"
+#include "config/csvIpModel.h"
+#include "engine/core/GameObject.h"
+#include "engine/image/Texture2D.h"
+#include "engine/ui/AudioSource.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/web/WebRequest.h"
+#include "net/AppServices.h"
+#include "net/NetBase.h"
+#include "net/NetEventHandler.h"
+#include "startup/GameManager.h"
+#include "support/TempDir.h"
+#include "support/lua/LuaTestFixture.h"
+#include "support/web/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using bingo::PackCommand;
+
+class AccountsBindingsTest : public bingotest::LuaTest {
+protected:
+    AccountsBindingsTest() {
+        engine::Texture2D picture(1000, 500);
+        const auto jpeg = picture.EncodeToJPG();
+        served.Write("icon/77_2.jpg", std::string(jpeg.begin(), jpeg.end()));
+        auto row = std::make_shared<bingo::IpModel>();
+        row->Id = 1;
+        row->HeadIconUrl = server.Url("/files/icon/");
+        bingo::csvIpModel::dict.InsertOrAssign(1, row);
+        hall = engine::GameObject::Create("NetLobby")->AddComponent<bingo::NetBase>();
+        bingo::AppServices::HallNet = hall;
+        for (PackCommand id : {PackCommand::CC_RefreshIcon, PackCommand::CC_DownloadIcon, PackCommand::CC_ChatSendOtherMsg}) {
+            bingo::NetEventHandler::AddNetEvent(
+                id, bingo::PackageEventHandler::Keyed(this, static_cast<std::uintptr_t>(id),
+                                                      [this](const bingo::PackagePtr& p) { local.push_back(p); }));
+        }
+        engine::GameObject::Create("LoadHeadIcon")->AddComponent<bingo::LoadHeadIcon>();
+        engine::GameObject::Create("Chat")->AddComponent<bingo::ChatManager>();
+    }
+    ~AccountsBindingsTest() override { engine::WebRequest::ResetStatics(); }
+
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    testsupport::TempDir served;
+    testsupport::LoopbackHttpServer server{served.str()};
+    bingo::NetBase* hall = nullptr;
+    std::vector<bingo::PackagePtr> local;
+};
+
+TEST_F(AccountsBindingsTest, AScriptShowsAnAvatarAndGetsThePlayerIdAndSprite) {
+    engine::GameObject::Create("Cell")->AddComponent<engine::Image>();
+    Run(R"(
+        got = nil
+        LoadHeadIcon.instance:LoadIconFun(GameObject.Find("Cell"), "77", "2", "rank", false,
+            function(id, sprite) got = string.format("%s:%dx%d", id, sprite.rect.width, sprite.rect.height) end)
+    )");
+    ASSERT_TRUE(StepUntil([&] { return bingo::LoadHeadIcon::instance->LoadIconQuene.empty(); })) << log.All();
+    EXPECT_EQ(Eval<std::string>("got"), "77:256x128");
+    EXPECT_EQ(Eval<int>("LoadHeadIcon.SmallTexture_length"), 256);
+    EXPECT_EQ(Eval<int>("LoadHeadIcon.instance.IconSpriteDic['77_2.jpg'].rect.width"), 256);
+    EXPECT_EQ(Eval<int>("#LoadHeadIcon.instance.LoadIconQuene"), 0);
+
+    auto r = env().DoString(R"(LoadHeadIcon.instance:LoadIconFun(nil, "77", "two", "", false, nil))", "test");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(log.Contains("head index is not a whole decimal number")) << log.All();
+}
+
+TEST_F(AccountsBindingsTest, ScriptCallsQueue5015_5018And5016) {
+    Run(R"(
+        LoadHeadIcon.instance:DownOver("123", "key_9")
+        LoadHeadIcon.instance:PostOver()
+        ChatManager.instance:SendOtherMsg("club hello", ChatType.NpcClub)
+        ChatManager.instance:SendOtherMsg("hello", ChatType.Global)
+    )");
+    ASSERT_TRUE(StepUntil([&] { return local.size() == 4; }));
+    std::vector<std::string> seen;
+    for (const auto& p : local) {
+        p->ResetLocalMessage();
+        if (p->msgid == PackCommand::CC_DownloadIcon) {
+            const std::string key = p->ReadString();
+            seen.push_back("5018 " + key + " " + p->ReadString());
+        } else if (p->msgid == PackCommand::CC_RefreshIcon) {
+            seen.push_back("5015");
+        } else {
+            const std::int32_t kind = p->ReadInt();
+            seen.push_back("5016 " + std::to_string(kind) + " " + p->ReadString());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"5018 key_9 123", "5015", "5016 1 club hello", "5016 0 hello"}));
+}
+
+TEST_F(AccountsBindingsTest, ScriptsSetAndReadTheFieldsOfThePopupsAndTheChatPanel) {
+    auto* tab = engine::GameObject::Create("SendTab")->AddComponent<bingo::Friend_SendGift>();
+    auto* view = engine::GameObject::Create("FriendView");
+    engine::GameObject::Create("Send")->AddComponent<engine::Button>();
+    Run(R"(
+        local tab = GameObject.Find("SendTab"):GetComponent("Friend_SendGift")
+        local view = GameObject.Find("FriendView")
+        view:SetActive(false)
+        tab.FriendView = view
+        tab:PowerBtnClick()
+        chat = ChatManager.instance
+        chat.sendMsgBtn = GameObject.Find("Send"):GetComponent("Button")
+        chat.textItemArr = { view }
+        model = LoadIconModel(nil, nil, "5", "1", "k", function(id, sprite) end, false)
+    )");
+    EXPECT_EQ(tab->index, 2);
+    EXPECT_TRUE(view->activeSelf());
+    EXPECT_EQ(Eval<std::string>("GameObject.Find('SendTab'):GetComponent('Friend_SendGift').FriendView.name"), "FriendView");
+    ASSERT_TRUE(bingo::ChatManager::instance->sendMsgBtn);
+    EXPECT_EQ(bingo::ChatManager::instance->textItemArr.size(), 1u);
+    EXPECT_EQ(Eval<std::string>("model.fileName"), "5_1.jpg");
+}
+
+TEST_F(AccountsBindingsTest, AScriptHandsAGraphAnswerWithoutAPictureToTheApplicationObject) {
+    auto* app = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) app->AddComponent<engine::AudioSource>()->mute = true;
+    app->AddComponent<bingo::GameManager>();
+    Run(R"(
+        local r = FacebookGraphResult()
+        r.error = "no picture"
+        GameManager.Instance:ProfilePhotoCallback(r)
+    )");
+    EXPECT_TRUE(log.Contains("1363行  SaveTextureToFile   textrue==null")) << log.All();
+    EXPECT_TRUE(local.empty()) << "nothing uploaded, nothing posted";
+}
+
+}  // namespace
