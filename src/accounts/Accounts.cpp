@@ -2,11 +2,15 @@
 #include "accounts/Accounts.h"
 
 #include "accounts/AppleLoginBtnControl.h"
+#include "accounts/DynamicLinkManager.h"
 #include "accounts/AvatarUpload.h"
 #include "accounts/ChatManager.h"
 #include "accounts/FBMgr.h"
 #include "accounts/FriendGifts.h"
 #include "accounts/FacebookSignIn.h"
+#include "accounts/IronManager.h"
+#include "accounts/MaxAdsManager.h"
+#include "accounts/UIadvertising2.h"
 #include "accounts/Login.h"
 #include "accounts/LoginBgCanvasControl.h"
 #include "engine/assets/ComponentTypes.h"
@@ -132,6 +136,18 @@ void DefineTypes() {
         t.template Member<float>("timer", &LoginBgCanvasControl::timer);
     });
     engine::ComponentTypes::Define<AppleLoginBtnControl>("AppleLoginBtnControl", nullptr);
+    engine::ComponentTypes::Define<MaxAdsManager>("MaxAdsManager", nullptr);
+    engine::ComponentTypes::Define<DynamicLinkManager>("DynamicLinkManager", [](auto& t) {
+        t.template Reference<engine::Text>("TestText", &DynamicLinkManager::TestText);
+    });
+    engine::ComponentTypes::Define<IronManager>("IronManager", [](auto& t) {
+        t.template Member<float>("countDownTime", &IronManager::countDownTime);
+        t.template Member<float>("CheckAdStateTime", &IronManager::CheckAdStateTime);
+    });
+    engine::ComponentTypes::Define<UIadvertising2>("UIadvertising2", [](auto& t) {
+        ObjectField(t, "GrayBg", &UIadvertising2::GrayBg);
+        t.template Reference<engine::Button>("CollectBtn", &UIadvertising2::CollectBtn);
+    });
     DefineChatTypes();
     DefineFriendTypes();
 }

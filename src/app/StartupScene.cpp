@@ -2,9 +2,12 @@
 #include "app/StartupScene.h"
 
 #include "accounts/Accounts.h"
+#include "accounts/DynamicLinkManager.h"
 #include "accounts/LoadHeadIcon.h"
 #include "debug/DebugTools.h"
 #include "debug/DebugViewTypes.h"
+#include "accounts/IronManager.h"
+#include "accounts/MaxAdsManager.h"
 #include "debug/FpsText.h"
 #include "debug/MyDebug.h"
 #include "debug/WriteLog.h"
@@ -27,7 +30,6 @@
 #include "net/NetSocialContact.h"
 #include "net/RabbitMQClient_ForClub.h"
 #include "room/RoomViewTypes.h"
-#include "services/sdk/MaxAdsManager.h"
 #include "startup/GameManager.h"
 #include "startup/LoadManager.h"
 #include "startup/TestAudio1.h"
@@ -58,8 +60,16 @@ void CreateDebugTools() {
 }  // namespace
 
 void BuildStartupScene() {
-    GameManager* app = GameManager::CreateApplicationObject();
-    app->gameObject()->AddComponent<MaxAdsManager>();
+    GameManager::CreateApplicationObject();
+    // Before any deep link can arrive; a second one destroys itself.
+    engine::GameObject::Create("DynamicLinkManager")->AddComponent<DynamicLinkManager>();
+    // The ad object with both ad wrappers, kept for the run.
+    if (!MaxAdsManager::instanse) {
+        auto* adObject = engine::GameObject::Create("AdsManager");
+        adObject->AddComponent<MaxAdsManager>();
+        adObject->AddComponent<IronManager>();
+        engine::DontDestroyOnLoad(adObject);
+    }
     engine::GameObject::Create("NetLobby")->AddComponent<NetLobby>();
     engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
     engine::GameObject::Create("NetGame")->AddComponent<NetGame>();

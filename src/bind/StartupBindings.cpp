@@ -2,6 +2,7 @@
 #include "lua/LuaClass.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "startup/GameManager.h"
 #include "startup/Helper.h"
@@ -41,6 +42,7 @@ BINGO_LUA_BINDING(StartupGameManager) {
                             }
                             owner->StartRoutine(Helper::loadAssets(path, sceneName));
                         })
+        .StaticFunction("UIOpenDoTweener", [](engine::GameObject* go) { Helper::UIOpenTweener(go); })
         .StaticFunction("UpFirst", [](const std::string& t) { return Helper::UpFirst(t); })
         .StaticFunction("SplitStringWithChangeLine",
                         [](const std::string& t) { return Helper::SplitStringWithChangeLine(t); });

@@ -99,7 +99,8 @@ void LogScrub::CollectKnownSecrets() {
     for (const char* key : {"AppleToken", "FB_AccessToken"}) {
         if (auto value = engine::SecureStore::Get(key)) AddSecret(value->reveal());
     }
-    for (const char* key : {"GameAnalyticsClientKey", "AttributionDevKey"}) {
+    for (const char* key :
+         {"GameAnalyticsClientKey", "AttributionDevKey", "AdMediationSdkKey", "TokenAttributionAppToken"}) {
         if (auto value = BuildSettings::GetString(key)) AddSecret(*value);
     }
 }

@@ -48,6 +48,8 @@ struct LobbyServices {
     static inline std::function<void()> ShowDailyProgressWithDownAnimation;
     // IronManager.ShowUIadvertising: the ad wrapper's reward offer on the mid canvas.
     static inline std::function<void()> ShowUIadvertising;
+    // MaxAdsManager.InitSdk: the ad SDK's start at every login reply.
+    static inline std::function<void()> InitSdk;
 
     // Logs once per run and name that an entry is not installed; false, for "if (!hook) return Missing(..)".
     static bool Missing(const std::string& name, const std::string& what);
@@ -73,6 +75,7 @@ struct LobbyServices {
         SetGuideTarget = nullptr;
         ShowDailyProgressWithDownAnimation = nullptr;
         ShowUIadvertising = nullptr;
+        InitSdk = nullptr;
     }
 
 private:

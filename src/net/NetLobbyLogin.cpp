@@ -14,7 +14,6 @@
 #include "base/Player.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
 #include "services/sdk/LoginSdkCalls.h"
-#include "services/sdk/MaxAdsManager.h"
 #include "services/RecordPush.h"
 #include "services/sdk/SdkServices.h"
 #include "services/sdk/TA.h"
@@ -383,7 +382,7 @@ bool NetLobby::ReadUserInfo(const PackagePtr& pack, bool /*isFBLogin*/) {
     sdk::SdkServices::ProductAnalytics().Track("userNetwork",
                                                {{"userId", pid}, {"networkState", IsIpv6 ? "ipv6" : "ipv4"}});
 
-    if (auto* ads = MaxAdsManager::instanse.get()) ads->InitSdk();
+    if (LobbyServices::InitSdk) LobbyServices::InitSdk();
     else engine::Log::Warning("NetLobby: no ad manager, the ad SDK is not started");
 
     if (Player::iconFBId.empty()) Player::iconFBId = engine::Prefs::GetString(kFBIdKey);

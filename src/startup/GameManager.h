@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGenerator.h"
 #include "net/Package.h"
+#include "services/sdk/SdkServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -123,6 +124,9 @@ public:
     // The event-tracking SDK's start callbacks.
     static void initSuccessCallback(const std::string& message);
     static void initFailCallback(const std::string& message);
+    // Push token and push message from the app-analytics service; any thread. Only logged and passed on.
+    static void OnTokenReceived(const std::string& sender, const std::string& token);
+    static void OnMessageReceived(const std::string& sender, const sdk::PushMessage& e);
     void InitGame() {}
     void ShowIconAnimationWithBigMapModel() {}
     engine::Routine Close();
@@ -153,6 +157,10 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // The foreground time "T02" and the analytics sessions.
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     void ApplySoundSwitches();
@@ -168,6 +176,8 @@ private:
     bool registered_ = false;  // this instance's first frame ran and registered the handlers
     static inline float lastRefreshPassTime_ = 0;
     static inline bool eventTrackingReady_ = false;
+    // Unscaled seconds at the start of the foreground period (UploadGameTime is its wall-clock form).
+    static inline double foregroundSince_ = 0;
 };
 ENGINE_RESET_HOOK(GameManager);
 

@@ -146,6 +146,7 @@ void GameManager::Start() {
         engine::Log::Info("客服SDK 初始化结束");
     }
     UploadGameTime = engine::WallClock::Now();
+    foregroundSince_ = engine::Time::unscaledTime();
     engine::Log::Info("GameManager 340行  Start() 方法结束");
 }
 
@@ -255,10 +256,6 @@ void GameManager::StartSdks() {
     engine::Log::Info(std::string("EventTracking 是否已初始化:") + (eventTrackingReady_ ? "True" : "False"));
 }
 
-void GameManager::initSuccessCallback(const std::string&) { eventTrackingReady_ = true; }
-void GameManager::initFailCallback(const std::string& message) {
-    engine::Log::Error("EventTracking 初始化失败:" + message);
-}
 
 // --- Frame step.
 

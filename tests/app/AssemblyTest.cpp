@@ -23,7 +23,8 @@
 #include "net/NetLobby.h"
 #include "net/NetSocialContact.h"
 #include "net/RabbitMQClient_ForClub.h"
-#include "services/sdk/MaxAdsManager.h"
+#include "accounts/MaxAdsManager.h"
+#include "services/UPTraceApiHelper.h"
 #include "startup/AppHooks.h"
 #include "startup/GameManager.h"
 #include "startup/LoginHooks.h"
@@ -106,6 +107,11 @@ protected:
             {"AppServices::HallNet (hall connection)", bool(AppServices::HallNet)},
             {"AppServices::SocialNet (social-contact connection)", bool(AppServices::SocialNet)},
             {"AppServices::IsAbPathInDownloadQuene (download hub)", bool(AppServices::IsAbPathInDownloadQuene)},
+            {"LobbyServices::InitSdk (ad wrapper)", bool(LobbyServices::InitSdk)},
+            {"UPTraceApiHelper::rewardedAdReady (ad wrapper)", bool(UPTraceApiHelper::rewardedAdReady)},
+            {"LobbyServices::ShowUIadvertising (older ad wrapper)", bool(LobbyServices::ShowUIadvertising)},
+            {"Player::showRewardVideo (older ad wrapper)", bool(Player::showRewardVideo)},
+            {"Player::resetCountDownTime (older ad wrapper)", bool(Player::resetCountDownTime)},
             {"LobbyServices::ShowDailyProgressWithDownAnimation (achievement canvas)",
              bool(LobbyServices::ShowDailyProgressWithDownAnimation)},
         };
@@ -117,8 +123,6 @@ TEST_F(AssemblyTest, TheStartUpSceneCreatesEveryPersistentObjectOnceAndItsOwners
     ExpectEachOnce();
     ExpectOwnedHooksInstalled();
     // Owners that the client does not build yet: their hooks stay unset (the callers log once).
-    EXPECT_FALSE(LobbyServices::ShowUIadvertising);
-    EXPECT_FALSE(Player::showRewardVideo);
 }
 
 TEST_F(AssemblyTest, ASecondVisitOfTheStartUpSceneKeepsOneOfEach) {

@@ -232,9 +232,9 @@ TEST_F(GmPanelTest, AdButtonsUseTheHallTestPlacement) {
     const auto calls = CallsOf("AdMediation");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].call, "ShowRewardedAd");
-    EXPECT_EQ(calls[0].args["placement"], "hallTest");
+    EXPECT_EQ(calls[0].args["adUnitId"], "hallTest");
     EXPECT_EQ(calls[1].call, "ShowInterstitial");
-    EXPECT_EQ(calls[1].args["placement"], "hallTest");
+    EXPECT_EQ(calls[1].args["adUnitId"], "hallTest");
     EXPECT_EQ(calls[2].call, "ShowMediationDebugger");
 }
 

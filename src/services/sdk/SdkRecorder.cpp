@@ -142,6 +142,24 @@ void RecordingEventTracking::Track(const std::string& eventName, const NamedText
     SdkRecorder::Record({"EventTracking", "Track", {{"event", eventName}, {"properties", ToObject(properties)}}});
 }
 
+void RecordingTokenAttribution::AddSessionCallbackParameter(const std::string& key, const std::string& value) {
+    SdkRecorder::Record({"TokenAttribution", "AddSessionCallbackParameter", {{"key", key}, {"value", value}}});
+}
+
+void RecordingTokenAttribution::Start(const std::string& appToken, const std::string& environment,
+                                      const std::string& logLevel) {
+    SdkRecorder::Record({"TokenAttribution", "Start",
+                         {{"appToken", appToken}, {"environment", environment}, {"logLevel", logLevel}}});
+}
+
+void RecordingTokenAttribution::SetPushToken(const std::string& token) {
+    SdkRecorder::Record({"TokenAttribution", "SetPushToken", {{"token", token.empty() ? "" : "***"}}});
+}
+
+void RecordingEventTracking::SetDistinctId(const std::string& id) {
+    SdkRecorder::Record({"EventTracking", "SetDistinctId", {{"id", id}}});
+}
+
 void RecordingAdMediation::SetInitializedCallback(std::function<void()> onInitialized) {
     onInitialized_ = std::move(onInitialized);
     SdkRecorder::Record({"AdMediation", "SetInitializedCallback", nlohmann::ordered_json::object()});
@@ -161,16 +179,60 @@ void RecordingAdMediation::InitializeSdk() {
     if (onInitialized_) onInitialized_();
 }
 
-void RecordingAdMediation::ShowRewardedAd(const std::string& placement) {
-    SdkRecorder::Record({"AdMediation", "ShowRewardedAd", {{"placement", placement}}});
+void RecordingAdMediation::Subscribe(AdEvent event, std::function<void(const AdNotification&)> handler) {
+    {
+        std::lock_guard lock(mutex_);
+        handlers_[event].push_back(std::move(handler));
+    }
 }
 
-void RecordingAdMediation::ShowInterstitial(const std::string& placement) {
-    SdkRecorder::Record({"AdMediation", "ShowInterstitial", {{"placement", placement}}});
+void RecordingAdMediation::LoadRewardedAd(const std::string& adUnitId) {
+    SdkRecorder::Record({"AdMediation", "LoadRewardedAd", {{"adUnitId", adUnitId}}});
+}
+
+void RecordingAdMediation::LoadInterstitial(const std::string& adUnitId) {
+    SdkRecorder::Record({"AdMediation", "LoadInterstitial", {{"adUnitId", adUnitId}}});
+}
+
+bool RecordingAdMediation::IsRewardedAdReady(const std::string& adUnitId) {
+    std::lock_guard lock(mutex_);
+    auto it = ready_.find(adUnitId);
+    return it != ready_.end() && it->second;
+}
+
+bool RecordingAdMediation::IsInterstitialReady(const std::string& adUnitId) { return IsRewardedAdReady(adUnitId); }
+
+void RecordingAdMediation::ShowRewardedAd(const std::string& adUnitId) {
+    SdkRecorder::Record({"AdMediation", "ShowRewardedAd", {{"adUnitId", adUnitId}}});
+}
+
+void RecordingAdMediation::ShowInterstitial(const std::string& adUnitId) {
+    SdkRecorder::Record({"AdMediation", "ShowInterstitial", {{"adUnitId", adUnitId}}});
 }
 
 void RecordingAdMediation::ShowMediationDebugger() {
     SdkRecorder::Record({"AdMediation", "ShowMediationDebugger", nlohmann::ordered_json::object()});
+}
+
+void RecordingAdMediation::SetReady(const std::string& adUnitId, bool ready) {
+    std::lock_guard lock(mutex_);
+    ready_[adUnitId] = ready;
+}
+
+void RecordingAdMediation::Fire(AdEvent event, const AdNotification& notification) {
+    std::vector<std::function<void(const AdNotification&)>> list;
+    {
+        std::lock_guard lock(mutex_);
+        list = handlers_[event];
+    }
+    for (const auto& h : list) {
+        if (h) h(notification);
+    }
+}
+
+std::size_t RecordingAdMediation::HandlerCount(AdEvent event) {
+    std::lock_guard lock(mutex_);
+    return handlers_[event].size();
 }
 
 void RecordingCrashReport::SetCustomKey(const std::string& key, const std::string& value) {
@@ -178,6 +240,34 @@ void RecordingCrashReport::SetCustomKey(const std::string& key, const std::strin
 }
 
 void RecordingCrashReport::Log(const std::string& text) { SdkRecorder::Record({"CrashReport", "Log", {{"text", text}}}); }
+
+std::uint64_t RecordingDeepLinks::Subscribe(std::function<void(const std::string&)> onLink) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = next_++;
+    subscribers_[id] = std::move(onLink);
+    return id;
+}
+
+void RecordingDeepLinks::Unsubscribe(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    subscribers_.erase(id);
+}
+
+void RecordingDeepLinks::Fire(const std::string& link) {
+    std::vector<std::function<void(const std::string&)>> list;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, fn] : subscribers_) list.push_back(fn);
+    }
+    for (const auto& fn : list) {
+        if (fn) fn(link);
+    }
+}
+
+std::size_t RecordingDeepLinks::SubscriberCount() {
+    std::lock_guard lock(mutex_);
+    return subscribers_.size();
+}
 
 void RecordingSocial::GraphRequest(const std::string& path, const std::string& method,
                                    std::function<void(const std::string&, const std::string&)> done) {
@@ -197,6 +287,7 @@ struct Installed {
     std::shared_ptr<AdMediationSdk> adMediation = std::make_shared<RecordingAdMediation>();
     std::shared_ptr<SocialSdk> social = std::make_shared<RecordingSocial>();
     std::shared_ptr<CrashReportSdk> crashReport = std::make_shared<RecordingCrashReport>();
+    std::shared_ptr<DeepLinkSdk> deepLinks = std::make_shared<RecordingDeepLinks>();
 };
 
 Installed& I() {
@@ -213,6 +304,7 @@ AppAnalyticsSdk& SdkServices::AppAnalytics() { return *I().appAnalytics; }
 EventTrackingSdk& SdkServices::EventTracking() { return *I().eventTracking; }
 AdMediationSdk& SdkServices::AdMediation() { return *I().adMediation; }
 SocialSdk& SdkServices::Social() { return *I().social; }
+DeepLinkSdk& SdkServices::DeepLinks() { return *I().deepLinks; }
 CrashReportSdk& SdkServices::CrashReport() { return *I().crashReport; }
 
 void SdkServices::Install(std::shared_ptr<AttributionSdk> s) { if (s) I().attribution = std::move(s); }
@@ -222,6 +314,7 @@ void SdkServices::Install(std::shared_ptr<AppAnalyticsSdk> s) { if (s) I().appAn
 void SdkServices::Install(std::shared_ptr<EventTrackingSdk> s) { if (s) I().eventTracking = std::move(s); }
 void SdkServices::Install(std::shared_ptr<AdMediationSdk> s) { if (s) I().adMediation = std::move(s); }
 void SdkServices::Install(std::shared_ptr<SocialSdk> s) { if (s) I().social = std::move(s); }
+void SdkServices::Install(std::shared_ptr<DeepLinkSdk> s) { if (s) I().deepLinks = std::move(s); }
 void SdkServices::Install(std::shared_ptr<CrashReportSdk> s) { if (s) I().crashReport = std::move(s); }
 
 void SdkServices::ResetStatics() {

@@ -6,6 +6,7 @@
 
 #include "services/sdk/SdkServices.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,10 +43,14 @@ class RecordingAttribution : public AttributionSdk {
 public:
     void TrackEvent(const std::string& eventName, const NamedTexts& values) override;
     std::string SdkVersion() const override { return "1.0.0"; }
+    std::string DeviceId() const override { return "attribution-device-1"; }
 };
 class RecordingTokenAttribution : public TokenAttributionSdk {
 public:
     void TrackEvent(const std::string& eventToken, const NamedTexts& callbackParameters) override;
+    void AddSessionCallbackParameter(const std::string& key, const std::string& value) override;
+    void Start(const std::string& appToken, const std::string& environment, const std::string& logLevel) override;
+    void SetPushToken(const std::string& token) override;  // records only that a token was given
 };
 class RecordingProductAnalytics : public ProductAnalyticsSdk {
 public:
@@ -66,6 +71,9 @@ public:
     void TrackKey(const std::string& eventName) override;
     void TrackValue(const std::string& eventName, const std::string& value) override;
     void Track(const std::string& eventName, const NamedTexts& properties) override;
+    void SetDistinctId(const std::string& id) override;
+    std::string UserId() override { return "ta-user-1"; }
+    std::string OpenId() override { return "ta-open-1"; }
 };
 class RecordingCrashReport : public CrashReportSdk {
 public:
@@ -78,18 +86,45 @@ public:
     void SetSdkKey(const std::string& key) override;
     void SetUserId(const std::string& userId) override;
     void InitializeSdk() override;  // records, then calls the initialised callback
-    void ShowRewardedAd(const std::string& placement) override;
-    void ShowInterstitial(const std::string& placement) override;
+    void Subscribe(AdEvent event, std::function<void(const AdNotification&)> handler) override;
+    void LoadRewardedAd(const std::string& adUnitId) override;
+    void LoadInterstitial(const std::string& adUnitId) override;
+    bool IsRewardedAdReady(const std::string& adUnitId) override;
+    bool IsInterstitialReady(const std::string& adUnitId) override;
+    void ShowRewardedAd(const std::string& adUnitId) override;
+    void ShowInterstitial(const std::string& adUnitId) override;
     void ShowMediationDebugger() override;
 
+    // Tests: whether a unit has an ad loaded, and a notification fired on the calling thread (any thread).
+    void SetReady(const std::string& adUnitId, bool ready);
+    void Fire(AdEvent event, const AdNotification& notification);
+    std::size_t HandlerCount(AdEvent event);
+
 private:
+    std::mutex mutex_;
     std::function<void()> onInitialized_;
+    std::map<AdEvent, std::vector<std::function<void(const AdNotification&)>>> handlers_;
+    std::map<std::string, bool> ready_;
 };
 class RecordingSocial : public SocialSdk {
 public:
     // Records and answers at once with the canned reply.
     void GraphRequest(const std::string& path, const std::string& method,
                       std::function<void(const std::string&, const std::string&)> done) override;
+};
+
+class RecordingDeepLinks : public DeepLinkSdk {
+public:
+    std::uint64_t Subscribe(std::function<void(const std::string&)> onLink) override;
+    void Unsubscribe(std::uint64_t id) override;
+    // Tests: a received link, handed to every subscriber on the calling thread (any thread).
+    void Fire(const std::string& link);
+    std::size_t SubscriberCount();
+
+private:
+    std::mutex mutex_;
+    std::uint64_t next_ = 1;
+    std::map<std::uint64_t, std::function<void(const std::string&)>> subscribers_;
 };
 
 }  // namespace bingo::sdk

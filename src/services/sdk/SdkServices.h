@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ public:
     virtual ~AttributionSdk() = default;
     virtual void TrackEvent(const std::string& eventName, const NamedTexts& values) = 0;
     virtual std::string SdkVersion() const = 0;
+    virtual std::string DeviceId() const { return {}; }
 };
 
 // Second attribution service: events by token, values as callback parameters.
@@ -34,6 +36,11 @@ class TokenAttributionSdk {
 public:
     virtual ~TokenAttributionSdk() = default;
     virtual void TrackEvent(const std::string& eventToken, const NamedTexts& callbackParameters) = 0;
+    virtual void AddSessionCallbackParameter(const std::string& /*key*/, const std::string& /*value*/) {}
+    virtual void Start(const std::string& /*appToken*/, const std::string& /*environment*/,
+                       const std::string& /*logLevel*/) {}
+    // The push token is a device secret: implementations never log it.
+    virtual void SetPushToken(const std::string& /*token*/) {}
 };
 
 // Product analytics: an account login, the automatic events it sends by itself (flags: 1 application
@@ -71,6 +78,35 @@ public:
     virtual void TrackKey(const std::string& eventName) = 0;
     virtual void TrackValue(const std::string& eventName, const std::string& value) = 0;
     virtual void Track(const std::string& eventName, const NamedTexts& properties) = 0;
+    virtual void SetDistinctId(const std::string& /*id*/) {}
+    virtual std::string UserId() { return {}; }
+    virtual std::string OpenId() { return {}; }
+};
+
+// A push message as the app-analytics service hands it over; absent parts are empty.
+struct PushMessage {
+    std::string messageId, title, body, channelId, from, link;
+    NamedTexts data;
+};
+
+// The ad-mediation SDK's notifications, and what one carries.
+enum class AdEvent {
+    InterstitialLoaded,
+    InterstitialLoadFailed,
+    InterstitialDisplayFailed,
+    InterstitialHidden,
+    RewardedLoaded,
+    RewardedLoadFailed,
+    RewardedDisplayFailed,
+    RewardedDisplayed,
+    RewardedClicked,
+    RewardedHidden,
+    RewardedReceivedReward,
+};
+struct AdNotification {
+    std::string adUnitId;
+    std::int32_t errorCode = 0;  // load and display failures
+    std::string reward;          // a granted reward's text
 };
 
 // Ad mediation. The SDK key is a secret: implementations never log or print it.
@@ -81,8 +117,14 @@ public:
     virtual void SetSdkKey(const std::string& key) = 0;
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void InitializeSdk() = 0;
-    virtual void ShowRewardedAd(const std::string& placement) = 0;
-    virtual void ShowInterstitial(const std::string& placement) = 0;
+    // Adds a handler of one notification; notifications may arrive on any thread.
+    virtual void Subscribe(AdEvent event, std::function<void(const AdNotification&)> handler) = 0;
+    virtual void LoadRewardedAd(const std::string& adUnitId) = 0;
+    virtual void LoadInterstitial(const std::string& adUnitId) = 0;
+    virtual bool IsRewardedAdReady(const std::string& adUnitId) = 0;
+    virtual bool IsInterstitialReady(const std::string& adUnitId) = 0;
+    virtual void ShowRewardedAd(const std::string& adUnitId) = 0;
+    virtual void ShowInterstitial(const std::string& adUnitId) = 0;
     virtual void ShowMediationDebugger() = 0;
 };
 
@@ -102,6 +144,15 @@ public:
     virtual void Log(const std::string& text) = 0;
 };
 
+// The deep-link service: the link-received notification, on any thread.
+class DeepLinkSdk {
+public:
+    virtual ~DeepLinkSdk() = default;
+    // Returns an id for Unsubscribe (never 0).
+    virtual std::uint64_t Subscribe(std::function<void(const std::string& link)> onLink) = 0;
+    virtual void Unsubscribe(std::uint64_t id) = 0;
+};
+
 // The service locator: the installed implementation of each service (recording ones by default).
 class SdkServices {
 public:
@@ -112,6 +163,7 @@ public:
     static EventTrackingSdk& EventTracking();
     static AdMediationSdk& AdMediation();
     static SocialSdk& Social();
+    static DeepLinkSdk& DeepLinks();
     static CrashReportSdk& CrashReport();
 
     static void Install(std::shared_ptr<AttributionSdk> s);
@@ -121,6 +173,7 @@ public:
     static void Install(std::shared_ptr<EventTrackingSdk> s);
     static void Install(std::shared_ptr<AdMediationSdk> s);
     static void Install(std::shared_ptr<SocialSdk> s);
+    static void Install(std::shared_ptr<DeepLinkSdk> s);
     static void Install(std::shared_ptr<CrashReportSdk> s);
 
     static void ResetStatics();  // recording implementations again, records emptied

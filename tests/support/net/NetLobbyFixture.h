@@ -15,7 +15,6 @@
 #include "net/NetEventHandler.h"
 #include "net/NetLobby.h"
 #include "base/Player.h"
-#include "services/sdk/MaxAdsManager.h"
 #include "services/RecordPush.h"
 #include "services/sdk/SdkRecorder.h"
 #include "net/AppServices.h"

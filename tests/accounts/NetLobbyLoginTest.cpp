@@ -3,6 +3,7 @@
 // state and the hall tables and running its steps in order, replies that are refused or ignored, and no
 // credential in any log line.
 #include "support/net/NetLobbyFixture.h"
+#include "accounts/MaxAdsManager.h"
 #include "base/AppState.h"
 #include "config/CsvMgr.h"
 
@@ -284,6 +285,8 @@ TEST_F(NetLobbyLoginTest, TheLoginReplyFillsThePlayerAndTheHallTablesAndRunsItsS
                                "AdMediation.SetSdkKey",
                                "AdMediation.SetUserId",
                                "AdMediation.InitializeSdk",
+                               "AdMediation.LoadInterstitial",
+                               "AdMediation.LoadRewardedAd",
                                "Attribution.TrackEvent:af_login",
                                "ProductAnalytics.Login",
                                "GameAnalytics.SetUser",
