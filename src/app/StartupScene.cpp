@@ -60,7 +60,7 @@ void CreateDebugTools() {
 }  // namespace
 
 void BuildStartupScene() {
-    GameManager::CreateApplicationObject();
+    GameManager* app = GameManager::CreateApplicationObject();
     // Before any deep link can arrive; a second one destroys itself.
     engine::GameObject::Create("DynamicLinkManager")->AddComponent<DynamicLinkManager>();
     // The ad object with both ad wrappers, kept for the run.
