@@ -43,7 +43,7 @@ namespace {
             {"NPCPos2", &GuideCanvasControl::NPCPos2},   {"NPCPos4", &GuideCanvasControl::NPCPos4},
             {"NPCPos5", &GuideCanvasControl::NPCPos5}};
         for (const auto& [name, field] : objects) {
-            t.template Reference<engine::GameObject>(name, [field](GuideCanvasControl& c, engine::GameObject* go) { c.*field = go; });
+            t.template Reference<engine::GameObject>(name, [field = field](GuideCanvasControl& c, engine::GameObject* go) { c.*field = go; });
         }
     });
 

@@ -26,7 +26,7 @@ using engine::Tweens;
         {"tf_guang", &UIAward::tf_guang},             {"tf_top_menpiao", &UIAward::tf_top_menpiao},
         {"tf_top_jinqian", &UIAward::tf_top_jinqian}, {"tf_biaoti", &UIAward::tf_biaoti}};
     for (const auto& [name, field] : parts) {
-        t.template Reference<engine::Transform>(name, [field](UIAward& c, engine::Transform* v) { c.*field = v; });
+        t.template Reference<engine::Transform>(name, [field = field](UIAward& c, engine::Transform* v) { c.*field = v; });
     }
     t.template Reference<engine::Text>("text_menpiao", &UIAward::text_menpiao);
     t.template Reference<engine::Text>("text_jinqian", &UIAward::text_jinqian);
@@ -39,7 +39,7 @@ using engine::Tweens;
                                                       {"jinqian_daoda_effect", &UIAward::jinqian_daoda_effect},
                                                       {"upperObj", &UIAward::upperObj}};
     for (const auto& [name, field] : objects) {
-        t.template Reference<engine::GameObject>(name, [field](UIAward& c, engine::GameObject* v) { c.*field = v; });
+        t.template Reference<engine::GameObject>(name, [field = field](UIAward& c, engine::GameObject* v) { c.*field = v; });
     }
 });
 

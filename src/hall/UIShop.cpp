@@ -21,7 +21,7 @@ void ShopFields(engine::ComponentTypes::Fields<T>& t) {
                                                   {"allinfo", &UIShop::allinfo}, {"btn1", &UIShop::btn1},
                                                   {"btn2", &UIShop::btn2}, {"btn3", &UIShop::btn3}};
     for (const auto& [name, field] : parts) {
-        t.template Reference<engine::Transform>(name, [field](T& c, engine::Transform* v) { c.*field = v; });
+        t.template Reference<engine::Transform>(name, [field = field](T& c, engine::Transform* v) { c.*field = v; });
     }
     if constexpr (std::is_same_v<T, UITicketShop>) t.template Reference<engine::Transform>("btn4", &UITicketShop::btn4);
     t.template Reference<engine::Image>("bgImg", [](T& c, engine::Image* v) { c.bgImg = v; });
@@ -58,7 +58,7 @@ void UIShop::RegisterShopOperations(const char* finishOutName) {
         {"OnClickAudio", &UIShop::OnClickAudio}, {"FinishIn1", &UIShop::FinishIn1}, {"FinishIn2", &UIShop::FinishIn2},
         {"FinishIn3", &UIShop::FinishIn3}, {"FinishIn4", &UIShop::FinishIn4},      {"Out1", &UIShop::Out1},
         {"Out2", &UIShop::Out2},           {"Out3", &UIShop::Out3},                {finishOutName, &UIShop::FinishOut}};
-    for (const auto& [name, op] : ops) RegisterOperation(name, [this, op] { (this->*op)(); });
+    for (const auto& [name, op] : ops) RegisterOperation(name, [this, op = op] { (this->*op)(); });
 }
 
 engine::Transform* UIShop::Block(int index) const { return ChildAt(info.get(), index); }
@@ -102,7 +102,7 @@ void UIShop::OnEnable() {
     const std::pair<float, void (UIShop::*)()> timeline[] = {
         {0.2f, &UIShop::FinishIn1}, {0.4f, &UIShop::FinishIn2}, {0.6f, &UIShop::FinishIn3}, {0.8f, &UIShop::FinishIn4}};
     for (const auto& [wait, step] : timeline) {
-        StartRoutine(GlobalHelp::WaitSeconds(wait, engine::WhileAlive(this, [this, step] { (this->*step)(); })));
+        StartRoutine(GlobalHelp::WaitSeconds(wait, engine::WhileAlive(this, [this, step = step] { (this->*step)(); })));
     }
 }
 

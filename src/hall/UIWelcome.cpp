@@ -85,7 +85,7 @@ void UIWelcome::RegisterOperations() {
         {"beginBoxOpenAni", &UIWelcome::beginBoxOpenAni}, {"beginDiBanAni", &UIWelcome::beginDiBanAni},
         {"beginItemAni", &UIWelcome::beginItemAni}, {"BeginItem", &UIWelcome::BeginItem},
         {"ShowTalk", &UIWelcome::ShowTalk},       {"ShowButton", &UIWelcome::ShowButton}};
-    for (const auto& [name, op] : ops) RegisterOperation(name, [this, op] { (this->*op)(); });
+    for (const auto& [name, op] : ops) RegisterOperation(name, [this, op = op] { (this->*op)(); });
 }
 
 engine::Transform* UIWelcome::Item(int index) const {

@@ -17,7 +17,7 @@ struct NetBaseProbe {
     static bool Receive(NetBase& net, std::span<const std::uint8_t> bytes) {
         const std::size_t room = NetBase::kCacheSize - static_cast<std::size_t>(net.cacheBuffLen);
         const std::size_t n = std::min(room, bytes.size());
-        std::memcpy(net.cacheBuff.data() + net.cacheBuffLen, bytes.data(), n);
+        if (n > 0) std::memcpy(net.cacheBuff.data() + net.cacheBuffLen, bytes.data(), n);
         net.cacheBuffLen += static_cast<int>(n);
         if (!net.CutFrames()) {
             net.cacheBuffLen = 0;
