@@ -28,17 +28,7 @@ void DebugTools::RegisterViewTypes() {
             t.template Reference<engine::InputField>("addBallTimesField", &C::addBallTimesField);
             t.template Reference<engine::Dropdown>("HardLevelDropDown", &C::HardLevelDropDown);
             t.template Reference<engine::InputField>("changeUserLayer", &C::changeUserLayer);
-            t.Custom("TestEditBgImage", [](C& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-                if (v.is_null()) {
-                    c.TestEditBgImage = nullptr;
-                    return true;
-                }
-                if (!v.is_string()) return false;
-                engine::GameObject* target = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-                if (!target) return false;
-                c.TestEditBgImage = target;
-                return true;
-            });
+            t.template Reference<engine::GameObject>("TestEditBgImage", &C::TestEditBgImage);
             t.template Reference<engine::Text>("userInfoText", &C::userInfoText);
             t.template Reference<engine::Button>("sureBtn", &C::sureBtn);
             t.template Reference<engine::Button>("closeBtn", &C::closeBtn);
