@@ -28,6 +28,7 @@
 #include "net/NetSocialContact.h"
 #include "net/PackCommand.h"
 #include "services/sdk/SdkRecorder.h"
+#include "support/LogCapture.h"
 #include "support/hall/PopupFixture.h"
 #include "support/net/LoopbackServer.h"
 
@@ -440,6 +441,37 @@ TEST_F(SettingsTest, TheScreenShowsVersionPlayerIdTextsAndTheAccountCaption) {
         screen->OnButton_X();
         Step(2);
     }
+}
+
+TEST_F(SettingsTest, TheBindAndUserInfoRepliesShowThePlayerAgainUntilTheScreenIsGone) {
+    OpenConnections();
+    auto* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    auto push = [this](bingo::PackCommand id) {
+        lobby_->PushPackage(std::make_shared<bingo::Package>(static_cast<std::int32_t>(id)));
+    };
+    // 1004 at once.
+    Player::pid = 5151;
+    push(bingo::PackCommand::CC_RefreshUserInfoShowUI);
+    Step(2);
+    EXPECT_EQ(screen->text_ID->text(), "5151");
+    // 153 half a second later, with the caption of a Facebook player.
+    Player::pid = 6262;
+    Player::isFBLogin = true;
+    push(bingo::PackCommand::SC_TouristFBLogin_Ret);
+    Step(2);
+    EXPECT_EQ(screen->text_ID->text(), "5151");
+    StepSeconds(0.6f);
+    EXPECT_EQ(screen->text_ID->text(), "6262");
+    EXPECT_EQ(screen->text_Lg->text(), "t65011");
+    EXPECT_FALSE(screen->IsShowFBLoginText);
+    // Closed: the handlers are gone with it.
+    screen->OnButton_X();
+    Step(2);
+    testsupport::LogCapture log(true);
+    push(bingo::PackCommand::CC_RefreshUserInfoShowUI);
+    Step(2);
+    EXPECT_FALSE(log.Contains("UISettings  Player.pid:"));
 }
 
 TEST_F(SettingsTest, SupportAndStoreButtonsOpenTheMailAndStoreAddressesOfTheBuild) {
