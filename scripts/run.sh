@@ -22,6 +22,9 @@ GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
 # and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
 # the run stops in the hall.
 ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
+# Back in the hall: the settings button opens the settings popup, its music switch turns music off and on
+# again, and the close button closes it. Empty: no settings.
+SETTINGS_TAPS="Canvas/HallMain/BottomUI/SettingBtn@70 MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_ON@73 MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_Off@75 MidCanvas/blackBg/UISetting(Clone)/CloseButton@77"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_url=""
@@ -42,6 +45,7 @@ mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
 for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
+for tap in $SETTINGS_TAPS; do client+=(--tap "$tap"); done
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"
