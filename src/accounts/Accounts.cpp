@@ -21,7 +21,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "services/sdk/EmojiText.h"
+#include "ui/EmojiText.h"
 #include "net/LobbyServices.h"
 #include "startup/LoginHooks.h"
 
@@ -31,10 +31,9 @@ namespace bingo {
 namespace {
 
 void DefineChatTypes() {
-    sdk::EmojiText::DefineType();
     engine::ComponentTypes::Define<ChatManager>("ChatManager", [](auto& t) {
         t.template Reference<engine::ScrollRect>("scrollView", &ChatManager::scrollView);
-        t.template Reference<sdk::EmojiText>("messageText_Global", &ChatManager::messageText_Global);
+        t.template Reference<EmojiText>("messageText_Global", &ChatManager::messageText_Global);
         t.template Reference<engine::Button>("sendMsgBtn", &ChatManager::sendMsgBtn);
         t.template Reference<engine::Button>("globalBtn", &ChatManager::globalBtn);
         t.template Reference<engine::Button>("clubBtn", &ChatManager::clubBtn);

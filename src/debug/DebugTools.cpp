@@ -5,11 +5,13 @@
 #include "debug/ImageTest.h"
 #include "debug/JumpToReady.h"
 #include "debug/ShowUserInfo.h"
+#include "debug/StringToClass.h"
 #include "debug/TestDic.h"
 #include "debug/TestEditBtnControl.h"
 #include "debug/TestInOut.h"
 #include "debug/TestJson.h"
 #include "debug/TestRefreshActive.h"
+#include "debug/TestTableView.h"
 #include "debug/Testpack.h"
 #include "debug/TestRecordCommonAwardCardInfo.h"
 #include "engine/assets/ComponentTypes.h"
@@ -56,6 +58,10 @@ void DebugTools::RegisterViewTypes() {
         engine::ComponentTypes::Define<TestRefreshActive>("TestRefreshActive", [](auto& t) {
             t.template Reference<engine::Button>("btn", &TestRefreshActive::btn);
         });
+        engine::ComponentTypes::Define<TestTableView>("TestTableView", [](auto& t) {
+            t.template Reference<BaseTableView>("baseTableView", &TestTableView::baseTableView);
+        });
+        engine::ComponentTypes::Define<StringToClass>("StringToClass", nullptr);
         engine::ComponentTypes::Define<Testpack>("Testpack", nullptr);
         engine::ComponentTypes::Define<TestJson>("TestJson", nullptr);
         engine::ComponentTypes::Define<Test::TestDic>("Test.TestDic", nullptr);
