@@ -76,8 +76,8 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     StartClient();
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
-    EXPECT_EQ(Manager()->csvRowsCounted, 14);
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 14) << "every table of the control table is loaded";
+    EXPECT_EQ(Manager()->csvRowsCounted, 15);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 15) << "every table of the control table is loaded";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 1; })) << Status();
     EXPECT_EQ(engine::ScheduledTaps::Pending(), 0u);
     EXPECT_EQ(engine::GameObject::Find("LoadCanvas"), nullptr) << "the load scene is gone";
@@ -104,7 +104,7 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
     EXPECT_TRUE(Manager()->loadQuene.empty());
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 14);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 15);
     EXPECT_EQ(Count("hall", "recv", 100), 1u) << "no login before the press";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 2; })) << Status();
     EXPECT_EQ(Downloads(), (std::vector<std::string>{"version.txt", "FloatSystem.json"}));
