@@ -23,9 +23,7 @@ GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
 # and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
 # the run stops in the hall.
 ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
-# Back in the hall: a new player's welcome gift taken (the bars slide in). Empty: the popup stays.
-WELCOME_TAPS="Canvas/HallMain/UIWelcome(Clone)/OkBtn@63"
-# The settings button opens the settings popup, its music switch turns music off and on again, and the
+# Back in the hall, the settings button opens the settings popup, its music switch turns music off and on again, and the
 # close button closes it. Empty: no settings.
 SETTINGS_TAPS="Canvas/HallMain/BottomUI/SettingBtn@66 MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_ON@68
   MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_Off@70 MidCanvas/blackBg/UISetting(Clone)/CloseButton@72"
@@ -54,7 +52,7 @@ mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
 for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
-for tap in $WELCOME_TAPS $SETTINGS_TAPS $DOWNLOAD_TAPS; do client+=(--tap "$tap"); done
+for tap in $SETTINGS_TAPS $DOWNLOAD_TAPS; do client+=(--tap "$tap"); done
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"

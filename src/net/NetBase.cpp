@@ -80,6 +80,7 @@ void NetBase::ConnectServer(const std::string& _host, std::int32_t _port) {
             generation_.fetch_add(1);
             bConnect = false;
         }
+        DropOpenNotices();
         // Closing wakes a receive blocked on the old socket.
         if (old) old->Close();
         if (!thread.joinable()) {
@@ -143,7 +144,7 @@ void NetBase::ConnectStep(const Snapshot& s) {
     if (quit_.load() || generation_.load() != s.generation) return;
     if (ok) {
         bConnect = true;
-        PushPackage(std::make_shared<Package>(OpenMessageOf(NetType.load())));
+        PushOpenNotice(s.generation);
     } else {
         engine::Log::Error(std::string(53, '=') + error);
         Sleep(kConnectRetrySleepMs);
@@ -252,6 +253,20 @@ void NetBase::PushPackage(PackagePtr pack) {
     packQueue.push_back(std::move(pack));
 }
 
+void NetBase::PushOpenNotice(std::uint64_t generation) {
+    auto notice = std::make_shared<Package>(OpenMessageOf(NetType.load()));
+    std::lock_guard lock(queueMutex_);
+    // Checked under the queue's lock: a change of the socket bumps the generation before it drops notices.
+    if (generation_.load() != generation) return;
+    packQueue.push_back(std::move(notice));
+}
+
+void NetBase::DropOpenNotices() {
+    const PackCommand open = OpenMessageOf(NetType.load());
+    std::lock_guard lock(queueMutex_);
+    std::erase_if(packQueue, [open](const PackagePtr& p) { return p && p->msgid == open; });
+}
+
 std::size_t NetBase::QueueCount() const {
     std::lock_guard lock(queueMutex_);
     return packQueue.size();
@@ -311,6 +326,7 @@ void NetBase::ReConnect() {
             idleGeneration_ = generation_.fetch_add(1) + 1;
             bConnect = false;
         }
+        DropOpenNotices();
         if (socket) socket->Close();
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("ReConnect Close 异常") + e.what());
@@ -338,6 +354,7 @@ void NetBase::Close() {
         engine::Log::Info("58行  tcp==null ");
         return;
     }
+    DropOpenNotices();
     engine::Log::Info(std::string("56行  ") + NetTypeName(NetType.load()) + "Close()");
     socket->Close();
 }

@@ -106,6 +106,11 @@ private:
     // Frames in the cache, cut and queued; false when the header at the front is bad.
     bool CutFrames();
     void LoseConnection(const Snapshot& s, const std::string& reason);
+    // The open notice of a connection, queued only while its socket is still the current one; and, after a
+    // deliberate change of the socket, the queued notices of the old one dropped, so that a connection the
+    // client closed is never reported open by a notice that was still on its way.
+    void PushOpenNotice(std::uint64_t generation);
+    void DropOpenNotices();
     void Sleep(int ms);
     void StopThread();
     engine::Routine ReconnectLater(float seconds);

@@ -136,7 +136,7 @@ protected:
         social_->ConnectServer("127.0.0.1", social_server_.port());
         ASSERT_TRUE(social_server_.WaitForOpenConnections(1));
         ASSERT_TRUE(hallServer_.WaitForOpenConnections(1));
-        bingo::NetSocialContact::SocialContactNetHasOpen = true;
+        ASSERT_TRUE(StepUntil([] { return bingo::NetSocialContact::SocialContactNetHasOpen; }));
     }
 
     // The settings icon in the hall's canvas; a tap opens the popup (one frame later it has started).

@@ -8,6 +8,9 @@
 
 #include "support/LogCapture.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace lobbytest;
 
 namespace {
@@ -159,6 +162,30 @@ TEST_F(NetSocialContactTest, TwoFailedSendsWithinTenSecondsCauseOneReconnectThat
     StepSeconds(3.0f);
     EXPECT_EQ(server.ConnectionCount(), 2u) << "the second failure fell in the cool-down";
     EXPECT_EQ(SeenCount(PackCommand::CC_SocialContactNet_Open), 2u);
+}
+
+// The open notice is queued but not handled yet when the client closes the connection (a language change
+// does): the connection must not read as open afterwards, or nothing would connect it again.
+TEST_F(NetSocialContactTest, AConnectionClosedBeforeItsOpenNoticeIsHandledNeverReadsAsOpen) {
+    LoopbackServer server;
+    net->host = "127.0.0.1";
+    net->port = server.port();
+    net->ConnectionServer();
+    ASSERT_TRUE(server.WaitForConnections(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (net->QueueCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(net->QueueCount(), 1u) << "the open notice waits in the queue";
+    net->Close();
+    Step(3);
+    EXPECT_FALSE(NetSocialContact::SocialContactNetHasOpen);
+    EXPECT_EQ(SeenCount(PackCommand::CC_SocialContactNet_Open), 0u);
+
+    // A new connection reports its own open.
+    net->ConnectionServer();
+    ASSERT_TRUE(server.WaitForConnections(2));
+    ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_SocialContactNet_Open) == 1; }));
+    EXPECT_TRUE(NetSocialContact::SocialContactNetHasOpen);
 }
 
 TEST_F(NetSocialContactTest, TheLoginReceiptIsOnlyLogged) {
