@@ -90,10 +90,6 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer, int offset, i
     m_iDataCount += count;
 }
 
-void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer) {
-    Append(buffer.data(), buffer.size());
-}
-
 void AutoBuffer::Clear(int count) {
     if (count < 0 || count >= m_iDataCount) {
         m_iDataCount = 0;
