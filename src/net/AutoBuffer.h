@@ -2,6 +2,7 @@
 // wire format. PackageError is the error that a bad write or a read outside the storage raises.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -75,7 +76,7 @@ public:
     void WriteBuffer(std::span<const std::uint8_t> buffer) {
         const auto used = static_cast<std::size_t>(m_iDataCount);
         const std::size_t n = buffer.size();
-        if (n > 0 && static_cast<std::size_t>(m_iCapacity) - used >= n && held_ - used >= n) {
+        if (n > 0 && writable_ - used >= n) {
             std::memcpy(data_ + used, buffer.data(), n);
             m_iDataCount += static_cast<int>(n);
             return;
@@ -109,7 +110,7 @@ private:
     void Put(std::uint64_t value) {
         const std::uint64_t word = BigEndianWord<N>(value);
         const auto used = static_cast<std::size_t>(m_iDataCount);
-        if (m_iCapacity - m_iDataCount >= N && held_ - used >= N) {
+        if (writable_ - used >= N) {
             std::memcpy(data_ + used, &word, N);
             m_iDataCount += N;
             return;
@@ -128,6 +129,9 @@ private:
 
     std::uint8_t* data_ = inline_;
     std::size_t held_ = kInlineBytes;
+    // Bytes a write may fill without growing: the smaller of the held bytes and the capacity.
+    std::size_t writable_ = 0;
+    void Fit() { writable_ = std::min(held_, static_cast<std::size_t>(m_iCapacity)); }
     std::unique_ptr<std::uint8_t[]> heap_;
     int m_iDataCount = 0;
     int m_iCapacity = 0;
