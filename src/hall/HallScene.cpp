@@ -21,6 +21,9 @@
 #include "hall/HallSmallControls.h"
 #include "hall/UIHuaYuan.h"
 #include "hall/UISaiMa.h"
+#include "engine/ui/Dropdown.h"
+#include "hall/ShowSetting.h"
+#include "hall/UISettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,22 +36,6 @@ using engine::ComponentTypes;
 template <class T, class R>
 void Ref(ComponentTypes::Fields<T>& t, const char* name, engine::Ref<R> T::*field) {
     t.template Reference<R>(name, field);
-}
-
-// A field naming another object of the tree by path; null clears it.
-template <class T>
-void Obj(ComponentTypes::Fields<T>& t, const char* name, engine::Ref<engine::GameObject> T::*field) {
-    t.Custom(name, [field](T& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-        if (v.is_null()) {
-            c.*field = nullptr;
-            return true;
-        }
-        if (!v.is_string()) return false;
-        engine::GameObject* target = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-        if (!target) return false;
-        c.*field = target;
-        return true;
-    });
 }
 
 std::optional<AniStrcut> StepFrom(const nlohmann::json& v) {
@@ -77,17 +64,17 @@ std::optional<AniStrcut> StepFrom(const nlohmann::json& v) {
 
 void DefineTypes() {
     ComponentTypes::Define<CheckpointClick>("CheckpointClick", [](auto& t) {
-        Obj(t, "comingSoonImg", &CheckpointClick::comingSoonImg);
+        Ref(t, "comingSoonImg", &CheckpointClick::comingSoonImg);
         Ref(t, "iconBtn", &CheckpointClick::iconBtn);
         Ref(t, "clickBtn", &CheckpointClick::clickBtn);
-        Obj(t, "progressModel", &CheckpointClick::progressModel);
+        Ref(t, "progressModel", &CheckpointClick::progressModel);
         Ref(t, "downLoadBtn", &CheckpointClick::downLoadBtn);
-        Obj(t, "RightTopProgressModel", &CheckpointClick::RightTopProgressModel);
+        Ref(t, "RightTopProgressModel", &CheckpointClick::RightTopProgressModel);
         Ref(t, "RightTopProgressText", &CheckpointClick::RightTopProgressText);
-        Obj(t, "RightBottomProgressModel", &CheckpointClick::RightBottomProgressModel);
+        Ref(t, "RightBottomProgressModel", &CheckpointClick::RightBottomProgressModel);
         Ref(t, "RightBottomProgressText", &CheckpointClick::RightBottomProgressText);
-        Obj(t, "finishProgressObj", &CheckpointClick::finishProgressObj);
-        Obj(t, "bottomPicHolidayObj", &CheckpointClick::bottomPicHolidayObj);
+        Ref(t, "finishProgressObj", &CheckpointClick::finishProgressObj);
+        Ref(t, "bottomPicHolidayObj", &CheckpointClick::bottomPicHolidayObj);
         Ref(t, "bottomPicHolidayProgressText", &CheckpointClick::bottomPicHolidayProgressText);
         t.template Member<std::int32_t>("gameId", &CheckpointClick::gameId);
         t.template Member<bool>("HiddenRightTopPictureProgress", &CheckpointClick::HiddenRightTopPictureProgress);
@@ -95,7 +82,7 @@ void DefineTypes() {
     ComponentTypes::Define<MainInAndOut>("MainInAndOut", [](auto& t) {
         Ref(t, "top_ui", &MainInAndOut::top_ui);
         Ref(t, "buttom_ui", &MainInAndOut::buttom_ui);
-        Obj(t, "topPosObj", &MainInAndOut::topPosObj);
+        Ref(t, "topPosObj", &MainInAndOut::topPosObj);
         Ref(t, "btn_play", &MainInAndOut::btn_play);
         Ref(t, "btn_jiazu", &MainInAndOut::btn_jiazu);
     });
@@ -107,16 +94,16 @@ void DefineTypes() {
         Ref(t, "btn_moneyBuy", &LeftTopUI::btn_moneyBuy);
         Ref(t, "btn_info", &LeftTopUI::btn_info);
         Ref(t, "btn_level", &LeftTopUI::btn_level);
-        Obj(t, "uiPlayerInfo", &LeftTopUI::uiPlayerInfo);
+        Ref(t, "uiPlayerInfo", &LeftTopUI::uiPlayerInfo);
         Ref(t, "moneyTex", &LeftTopUI::moneyTex);
-        Obj(t, "ticketShop", &LeftTopUI::ticketShop);
+        Ref(t, "ticketShop", &LeftTopUI::ticketShop);
         Ref(t, "moneyAniControl", &LeftTopUI::moneyAniControl);
     });
     ComponentTypes::Define<RightTopUI>("RightTopUI", [](auto& t) {
         Ref(t, "btn_ticketBuy", &RightTopUI::btn_ticketBuy);
         Ref(t, "btn_itemBuy", &RightTopUI::btn_itemBuy);
-        Obj(t, "ticketShop", &RightTopUI::ticketShop);
-        Obj(t, "itemShop", &RightTopUI::itemShop);
+        Ref(t, "ticketShop", &RightTopUI::ticketShop);
+        Ref(t, "itemShop", &RightTopUI::itemShop);
         Ref(t, "itemAniControl", &RightTopUI::itemAniControl);
         Ref(t, "ticketAniControl", &RightTopUI::ticketAniControl);
         Ref(t, "itemText", &RightTopUI::itemText);
@@ -126,16 +113,16 @@ void DefineTypes() {
         Ref(t, "BgBtn", &HallShowTopPic::BgBtn);
     });
     ComponentTypes::Define<SetMidRightProgress>("SetMidRightProgress", [](auto& t) {
-        Obj(t, "gamePoint1", &SetMidRightProgress::gamePoint1);
-        Obj(t, "gamePoint2", &SetMidRightProgress::gamePoint2);
+        Ref(t, "gamePoint1", &SetMidRightProgress::gamePoint1);
+        Ref(t, "gamePoint2", &SetMidRightProgress::gamePoint2);
     });
     ComponentTypes::Define<AchievementCanvasControl>("AchievementCanvasControl", [](auto& t) {
-        Obj(t, "AchievementObjModel", &AchievementCanvasControl::AchievementObjModel);
+        Ref(t, "AchievementObjModel", &AchievementCanvasControl::AchievementObjModel);
         Ref(t, "leftIconImage", &AchievementCanvasControl::leftIconImage);
         Ref(t, "midText", &AchievementCanvasControl::midText);
         Ref(t, "rightIconImage", &AchievementCanvasControl::rightIconImage);
         Ref(t, "numText", &AchievementCanvasControl::numText);
-        Obj(t, "defaultPos", &AchievementCanvasControl::defaultPos);
+        Ref(t, "defaultPos", &AchievementCanvasControl::defaultPos);
     });
     ComponentTypes::Define<ActiveBtnPrefab>("ActiveBtnPrefab", [](auto& t) {
         t.template Member<bool>("IsCheckActiveFromServer", &ActiveBtnPrefab::IsCheckActiveFromServer);
@@ -150,8 +137,8 @@ void DefineTypes() {
     });
     ComponentTypes::Define<HallAwardTimeRefreshControl>("HallAwardTimeRefreshControl", nullptr);
     ComponentTypes::Define<TouchBgBtnClick>("TouchBgBtnClick", [](auto& t) {
-        Obj(t, "UIBottom", &TouchBgBtnClick::UIBottom);
-        Obj(t, "UIBottomGameList", &TouchBgBtnClick::UIBottomGameList);
+        Ref(t, "UIBottom", &TouchBgBtnClick::UIBottom);
+        Ref(t, "UIBottomGameList", &TouchBgBtnClick::UIBottomGameList);
         t.template Member<std::int32_t>("id", &TouchBgBtnClick::id);
     });
     ComponentTypes::Define<ShowKeFuView>("ShowKeFuView", [](auto& t) { Ref(t, "btn", &ShowKeFuView::btn); });
@@ -196,8 +183,45 @@ void DefineTypes() {
         Ref(t, "img_kuang", &UIHuaYuan::img_kuang);
         Ref(t, "img_sanjiao", &UIHuaYuan::img_sanjiao);
         Ref(t, "img_buildmen", &UIHuaYuan::img_buildmen);
-        Obj(t, "particleObj", &UIHuaYuan::particleObj);
-        Obj(t, "uiAward", &UIHuaYuan::uiAward);
+        Ref(t, "particleObj", &UIHuaYuan::particleObj);
+        Ref(t, "uiAward", &UIHuaYuan::uiAward);
+    });
+    ComponentTypes::Define<ShowSetting>("ShowSetting", [](auto& t) {
+        t.Operation("BtnClick", [](ShowSetting& c, const nlohmann::json&) { c.BtnClick(); });
+    });
+    ComponentTypes::Define<UISettings>("UISettings", [](auto& t) {
+        t.template Member<bool>("on_offMusic", &UISettings::on_offMusic);
+        Ref(t, "MusicButton_Off", &UISettings::MusicButton_Off);
+        Ref(t, "MusicButton_ON", &UISettings::MusicButton_ON);
+        Ref(t, "SoundButton_Off", &UISettings::SoundButton_Off);
+        Ref(t, "SoundButton_ON", &UISettings::SoundButton_ON);
+        Ref(t, "VoiceButton_Off", &UISettings::VoiceButton_Off);
+        Ref(t, "VoiceButton_ON", &UISettings::VoiceButton_ON);
+        Ref(t, "ChangeLanguageBtn", &UISettings::ChangeLanguageBtn);
+        Ref(t, "LanguageDropDown", &UISettings::LanguageDropDown);
+        Ref(t, "showBut", &UISettings::showBut);
+        Ref(t, "text_Lg", &UISettings::text_Lg);
+        t.template Member<bool>("isLg", &UISettings::isLg);
+        Ref(t, "text_Version", &UISettings::text_Version);
+        Ref(t, "text_ID", &UISettings::text_ID);
+        Ref(t, "ForIosObj", &UISettings::ForIosObj);
+        Ref(t, "ForIos_FB_Btn", &UISettings::ForIos_FB_Btn);
+        Ref(t, "ForIos_Apple_Btn", &UISettings::ForIos_Apple_Btn);
+        Ref(t, "ForIos_LogOut_Btn", &UISettings::ForIos_LogOut_Btn);
+        using Op = void (UISettings::*)();
+        const std::pair<const char*, Op> ops[] = {
+            {"OnMusicButton_Off", &UISettings::OnMusicButton_Off}, {"OnMusicButton_ON", &UISettings::OnMusicButton_ON},
+            {"OnSoundButton_Off", &UISettings::OnSoundButton_Off}, {"OnSoundButton_ON", &UISettings::OnSoundButton_ON},
+            {"OnVoiceButton_Off", &UISettings::OnVoiceButton_Off}, {"OnVoiceButton_ON", &UISettings::OnVoiceButton_ON},
+            {"OnLanguageButton", &UISettings::OnLanguageButton},   {"OnLoginButton", &UISettings::OnLoginButton},
+            {"OnLobbyButton", &UISettings::OnLobbyButton},         {"OnButton_X", &UISettings::OnButton_X},
+            {"OnMouseButtonSupport", &UISettings::OnMouseButtonSupport},
+            {"OnMouseButtonRatcUs", &UISettings::OnMouseButtonRatcUs},
+            {"ForIos_FB_BtnClick", &UISettings::ForIos_FB_BtnClick},
+        };
+        for (const auto& [name, op] : ops) {
+            t.Operation(name, [op](UISettings& c, const nlohmann::json&) { (c.*op)(); });
+        }
     });
     ComponentTypes::Define<RoleAni>("RoleAni", [](auto& t) {
         t.Custom("aniConfig", [](RoleAni& c, const nlohmann::json& v, const engine::TemplateContext&) {
