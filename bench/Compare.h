@@ -22,7 +22,8 @@ public:
         }
     }
 
-    // Prints "name: rate" for both and "ratio" of the first to the second; a missing one is said so.
+    // Prints "name: rate" for both and "ratio" of the first to the second; a missing one is said so. With
+    // repetitions, the medians are compared.
     void Compare(const std::string& a, const std::string& b) const {
         const auto ia = Find(a), ib = Find(b);
         if (!ia || !ib) {
@@ -35,10 +36,16 @@ public:
 
 private:
     const double* Find(const std::string& prefix) const {
+        const double* first = nullptr;
         for (const auto& [name, rate] : rates_) {
-            if (name.rfind(prefix, 0) == 0) return &rate;
+            if (name.rfind(prefix, 0) != 0) continue;
+            // A longer name that only begins like the prefix is another benchmark.
+            const char next = name.size() > prefix.size() ? name[prefix.size()] : '/';
+            if (prefix.back() != '/' && next != '/' && next != '_') continue;
+            if (name.size() >= 7 && name.compare(name.size() - 7, 7, "_median") == 0) return &rate;
+            if (!first) first = &rate;
         }
-        return nullptr;
+        return first;
     }
 
     std::string counter_;

@@ -4,6 +4,7 @@
 #include "Compare.h"
 #include "net/CryptologyHelper.h"
 #include "net/Package.h"
+#include "net/PackagePool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ static void BM_PackageRoundTrip(benchmark::State& state) {
         out.FrameInto(frame);  // 4 + 200 bytes
         CryptologyHelper::EncryptByteArr(frame);
         CryptologyHelper::DecryptByteArr(frame);
-        auto in = std::make_shared<Package>(frame, static_cast<int>(frame.size()));
+        auto in = MakePackage(frame, static_cast<int>(frame.size()));
         sum += Read(*in);
         benchmark::DoNotOptimize(sum);
     }

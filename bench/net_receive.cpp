@@ -1,6 +1,9 @@
 // Receive throughput on loopback: a server writes 100,000 small frames; the connection's receive thread
-// cuts and queues them (timed from the first byte written to the last package queued), compared with a
-// plain read loop that only counts the bytes, in the same run.
+// cuts, unscrambles and queues them (timed from the first byte written to the last package queued),
+// compared with a plain read loop that only counts the bytes, in the same run. Two ways of the main thread:
+// it leaves every package in the queue (all 100,000 held at once, so each needs fresh memory), or every
+// 100 us it takes what is queued and drops it, as handlers do, so package memory is reused. A pair without
+// a socket shows what the package memory costs when it comes back from another thread.
 #include "Compare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -10,11 +13,35 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+namespace bingo {
+struct NetBaseProbe {
+    // Puts bytes into the receive cache as the socket would, and cuts them.
+    static void Receive(NetBase& net, const std::vector<std::uint8_t>& bytes) {
+        std::memcpy(net.cacheBuff.data() + net.cacheBuffLen, bytes.data(), bytes.size());
+        net.cacheBuffLen += static_cast<int>(bytes.size());
+        net.CutFrames();
+    }
+    // Takes the whole queue at once, as a consumer that drops what it gets.
+    static std::size_t DropQueued(NetBase& net) {
+        std::deque<PackagePtr> taken;
+        {
+            std::lock_guard lock(net.queueMutex_);
+            taken.swap(net.packQueue);
+        }
+        return taken.size();
+    }
+};
+}  // namespace bingo
 
 using namespace bingo;
 using Clock = std::chrono::steady_clock;
@@ -23,9 +50,9 @@ namespace {
 
 constexpr int kFrames = 100000;
 
-std::vector<std::uint8_t> Stream() {
+std::vector<std::uint8_t> Stream(int frames = kFrames) {
     std::vector<std::uint8_t> all;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         Package p(PackCommand::SC_BroadCast);
         p.Write(std::int32_t{i});
         p.Write(std::int32_t{7});
@@ -63,7 +90,8 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-static void BM_ReceiveThread(benchmark::State& state) {
+// drop: the main thread takes and drops the queued packages every 100 us; else it leaves them queued.
+static void ReceiveThread(benchmark::State& state, bool drop) {
     const auto stream = Stream();
     for (auto _ : state) {
         engine::Engine::ResetStatics();
@@ -76,7 +104,12 @@ static void BM_ReceiveThread(benchmark::State& state) {
         const auto start = Clock::now();
         std::thread writer([&] { WriteAll(peer, stream); });
         // The main thread looks now and then, as the frame loop would, not in a tight loop on the queue lock.
-        while (net->QueueCount() < static_cast<std::size_t>(kFrames)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::size_t taken = 0;
+        while (true) {
+            if (drop) taken += NetBaseProbe::DropQueued(*net);
+            if ((drop ? taken : net->QueueCount()) >= static_cast<std::size_t>(kFrames)) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
         const auto end = Clock::now();
         writer.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -87,7 +120,43 @@ static void BM_ReceiveThread(benchmark::State& state) {
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+static void BM_ReceiveThread(benchmark::State& state) { ReceiveThread(state, false); }
 BENCHMARK(BM_ReceiveThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+static void BM_ReceiveThreadDropped(benchmark::State& state) { ReceiveThread(state, true); }
+BENCHMARK(BM_ReceiveThreadDropped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Without a socket: one receive cache full of frames (640) cut again and again, the packages dropped on
+// the cutting thread itself or every 100 us by another one, as the main thread does.
+static void CutOnly(benchmark::State& state, bool elsewhere) {
+    engine::Engine::ResetStatics();
+    const auto cache = Stream(NetBase::kCacheSize / 16);
+    auto* net = engine::GameObject::Create("net")->AddComponent<NetBase>();
+    std::atomic<bool> stop{false};
+    std::thread consumer([&] {
+        while (elsewhere && !stop) {
+            NetBaseProbe::DropQueued(*net);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (auto _ : state) {
+        NetBaseProbe::Receive(*net, cache);
+        if (!elsewhere) NetBaseProbe::DropQueued(*net);
+    }
+    stop = true;
+    consumer.join();
+    NetBaseProbe::DropQueued(*net);
+    engine::Engine::ResetStatics();
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(NetBase::kCacheSize / 16) *
+                                                            static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+
+static void BM_CutDroppedHere(benchmark::State& state) { CutOnly(state, false); }
+BENCHMARK(BM_CutDroppedHere);
+static void BM_CutDroppedElsewhere(benchmark::State& state) { CutOnly(state, true); }
+BENCHMARK(BM_CutDroppedElsewhere);
 
 static void BM_PlainReadLoop(benchmark::State& state) {
     const auto stream = Stream();
@@ -124,5 +193,7 @@ int main(int argc, char** argv) {
     benchcompare::Reporter reporter("frames_per_s");
     const int rc = benchcompare::Run(argc, argv, reporter);
     reporter.Compare("BM_ReceiveThread", "BM_PlainReadLoop");
+    reporter.Compare("BM_ReceiveThreadDropped", "BM_PlainReadLoop");
+    reporter.Compare("BM_CutDroppedElsewhere", "BM_CutDroppedHere");
     return rc;
 }

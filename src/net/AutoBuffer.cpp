@@ -7,7 +7,7 @@
 
 namespace bingo {
 
-AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) {}
+AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) { Fit(); }
 
 void AutoBuffer::CopyFrom(const AutoBuffer& other) {
     m_iDataCount = 0;
@@ -15,6 +15,7 @@ void AutoBuffer::CopyFrom(const AutoBuffer& other) {
     if (other.m_iDataCount > 0) std::memcpy(data_, other.data_, static_cast<std::size_t>(other.m_iDataCount));
     m_iDataCount = other.m_iDataCount;
     m_iCapacity = other.m_iCapacity;
+    Fit();
 }
 
 AutoBuffer::AutoBuffer(const AutoBuffer& other) { CopyFrom(other); }
@@ -43,6 +44,8 @@ AutoBuffer& AutoBuffer::operator=(AutoBuffer&& other) noexcept {
     other.data_ = other.inline_;
     other.held_ = kInlineBytes;
     other.m_iDataCount = 0;
+    Fit();
+    other.Fit();
     return *this;
 }
 
@@ -52,6 +55,7 @@ void AutoBuffer::Reserve(std::size_t count) {
     if (used + count > static_cast<std::size_t>(INT32_MAX)) throw PackageError("AutoBuffer: buffer would exceed 2 GiB");
     // Exact fit, as the format's storage rule says.
     m_iCapacity = static_cast<int>(used + count);
+    Fit();
 }
 
 void AutoBuffer::Grow(std::size_t count) {
@@ -64,6 +68,7 @@ void AutoBuffer::Grow(std::size_t count) {
     heap_ = std::move(bigger);
     data_ = heap_.get();
     held_ = next;
+    Fit();
 }
 
 void AutoBuffer::Append(const std::uint8_t* bytes, std::size_t count) {
@@ -88,10 +93,6 @@ void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer, int offset, i
     std::memmove(data_ + count, data_, static_cast<std::size_t>(m_iDataCount));
     std::memcpy(data_, buffer.data() + offset, static_cast<std::size_t>(count));
     m_iDataCount += count;
-}
-
-void AutoBuffer::WriteBuffer(std::span<const std::uint8_t> buffer) {
-    Append(buffer.data(), buffer.size());
 }
 
 void AutoBuffer::Clear(int count) {

@@ -2,7 +2,10 @@
 // wire format. PackageError is the error that a bad write or a read outside the storage raises.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +22,24 @@ class PackageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The low N bytes of value in big-endian order, as the first N bytes in memory of the result.
+template <int N>
+inline std::uint64_t BigEndianWord(std::uint64_t value) {
+    static_assert(N >= 1 && N <= 8);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(value << (8 * (8 - N)));
+    else return value << (8 * (8 - N));
+}
+
+// The N big-endian bytes at p as a number.
+template <int N>
+inline std::uint64_t LoadBigEndian(const std::uint8_t* p) {
+    static_assert(N >= 1 && N <= 8);
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, N);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word) >> (8 * (8 - N));
+    else return word >> (8 * (8 - N));
+}
 
 class AutoBuffer {
 public:
@@ -52,7 +73,16 @@ public:
     // When the free room is too small the storage is replaced by one of exactly (in use + count) bytes.
     // An offset or count outside buffer raises PackageError and writes nothing.
     void WriteBuffer(std::span<const std::uint8_t> buffer, int offset, int count, bool back);
-    void WriteBuffer(std::span<const std::uint8_t> buffer);
+    void WriteBuffer(std::span<const std::uint8_t> buffer) {
+        const auto used = static_cast<std::size_t>(m_iDataCount);
+        const std::size_t n = buffer.size();
+        if (n > 0 && writable_ - used >= n) {
+            std::memcpy(data_ + used, buffer.data(), n);
+            m_iDataCount += static_cast<int>(n);
+            return;
+        }
+        Append(buffer.data(), n);
+    }
 
     // Removes the first count bytes in use; a negative count, or one not smaller than the bytes in use,
     // empties the buffer. The capacity stays, and the freed tail is zeroed again.
@@ -75,17 +105,17 @@ public:
     void Write(std::span<const std::uint8_t> value, int len);
 
 private:
-    // N bytes of value, big-endian; written in place when storage and held room allow, else appended.
+    // N bytes of value, big-endian; stored as one word when storage and held room allow, else appended.
     template <int N>
     void Put(std::uint64_t value) {
-        std::uint8_t b[N];
-        for (int i = 0; i < N; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * (N - 1 - i)));
-        if (m_iCapacity - m_iDataCount >= N && held_ - static_cast<std::size_t>(m_iDataCount) >= N) {
-            for (int i = 0; i < N; ++i) data_[m_iDataCount + i] = b[i];
+        const std::uint64_t word = BigEndianWord<N>(value);
+        const auto used = static_cast<std::size_t>(m_iDataCount);
+        if (writable_ - used >= N) {
+            std::memcpy(data_ + used, &word, N);
             m_iDataCount += N;
             return;
         }
-        Append(b, N);
+        Append(reinterpret_cast<const std::uint8_t*>(&word), N);
     }
     void Append(const std::uint8_t* bytes, std::size_t count);
     void Reserve(std::size_t count);
@@ -99,6 +129,9 @@ private:
 
     std::uint8_t* data_ = inline_;
     std::size_t held_ = kInlineBytes;
+    // Bytes a write may fill without growing: the smaller of the held bytes and the capacity.
+    std::size_t writable_ = 0;
+    void Fit() { writable_ = std::min(held_, static_cast<std::size_t>(m_iCapacity)); }
     std::unique_ptr<std::uint8_t[]> heap_;
     int m_iDataCount = 0;
     int m_iCapacity = 0;

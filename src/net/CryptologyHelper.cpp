@@ -43,11 +43,7 @@ std::uint8_t Cached(std::atomic<int>& slot, const char* key) {
 std::uint8_t CryptologyHelper::FrameScrambleByte() { return Cached(gFrameByte, "frameScrambleByte"); }
 std::uint8_t CryptologyHelper::ScriptScrambleByte() { return Cached(gScriptByte, "scriptScrambleByte"); }
 
-void CryptologyHelper::EncryptByteArr(std::span<std::uint8_t> arr) {
-    const std::uint8_t key = FrameScrambleByte();
-    const std::size_t end = std::min(arr.size(), kScrambleEnd);
-    for (std::size_t i = kScrambleBegin; i < end; ++i) arr[i] ^= key;
-}
+void CryptologyHelper::EncryptByteArr(std::span<std::uint8_t> arr) { ScrambleFrame(arr, FrameScrambleByte()); }
 
 void CryptologyHelper::DecryptByteArr(std::span<std::uint8_t> arr) { EncryptByteArr(arr); }
 

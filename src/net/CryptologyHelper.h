@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace bingo {
@@ -15,6 +16,20 @@ public:
     // is left alone, a frame of 4 bytes or fewer is unchanged. The two names are the same operation. Any thread.
     static void EncryptByteArr(std::span<std::uint8_t> arr);
     static void DecryptByteArr(std::span<std::uint8_t> arr);
+    // The same with the byte given, for a caller that scrambles many frames in a row.
+    static void ScrambleFrame(std::span<std::uint8_t> arr, std::uint8_t key) {
+        const std::size_t end = arr.size() < kScrambleEnd ? arr.size() : kScrambleEnd;
+        std::size_t i = kScrambleBegin;
+        // Eight bytes at a time, then the rest one by one.
+        const std::uint64_t wide = 0x0101010101010101ull * key;
+        for (; i + 8 <= end; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, arr.data() + i, 8);
+            word ^= wide;
+            std::memcpy(arr.data() + i, &word, 8);
+        }
+        for (; i < end; ++i) arr[i] ^= key;
+    }
 
     // XOR of bytes 0, 10, 20, ... with the script scramble byte. The two names are the same operation.
     static void LuaFileEncrypt(std::span<std::uint8_t> bytes);

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "net/CryptologyHelper.h"
 #include "net/NetEventHandler.h"
+#include "net/PackagePool.h"
 #include "base/Player.h"
 
 #include <charconv>
@@ -193,6 +194,8 @@ bool NetBase::CutFrames() {
             cut.clear();
         }
     } flush{*this, cut};
+    const bingo::NetType type = NetType.load();
+    const std::uint8_t key = CryptologyHelper::FrameScrambleByte();
     while (cacheBuffLen - at >= Package::kHeaderSize) {
         const std::uint8_t* h = cacheBuff.data() + at;
         const std::uint32_t head = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
@@ -216,12 +219,12 @@ bool NetBase::CutFrames() {
         const int frameLength = Package::kHeaderSize + bodyLength;
         if (cacheBuffLen - at < frameLength) break;
         std::span<std::uint8_t> frame(cacheBuff.data() + at, static_cast<std::size_t>(frameLength));
-        CryptologyHelper::DecryptByteArr(frame);
-        auto pack = std::make_shared<Package>(frame, frameLength);
-        pack->netType = NetType.load();
+        CryptologyHelper::ScrambleFrame(frame, key);
+        auto pack = MakePackage(frame, frameLength);
+        pack->netType = type;
         // Only the hall's heartbeat replies feed the hall's watch: a live social-contact connection must
         // not hide a dead hall connection.
-        if (pack->msgid == PackCommand::SC_Heart && pack->netType == bingo::NetType::HallNet) Player::ResetHeartTime();
+        if (pack->msgid == PackCommand::SC_Heart && type == bingo::NetType::HallNet) Player::ResetHeartTime();
         cut.push_back(std::move(pack));
         at += frameLength;
     }

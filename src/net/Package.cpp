@@ -21,6 +21,12 @@ std::string DecodeUtf8(std::string text) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
     std::size_t ascii = 0;
+    // Plain ASCII is the usual text: eight bytes at a time.
+    for (; ascii + 8 <= n; ascii += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + ascii, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
     while (ascii < n && p[ascii] < 0x80) ++ascii;
     if (ascii == n) return text;
     std::string out;
@@ -123,9 +129,11 @@ std::int32_t IdOfFrame(std::span<const std::uint8_t> buffer, int len) {
 }
 }  // namespace
 
-Package::Package(std::span<const std::uint8_t> buffer, int len)
-    : msgid(static_cast<PackCommand>(IdOfFrame(buffer, len))), mid(IdOfFrame(buffer, len)) {
-    m_Buffer.WriteBuffer(buffer, 0, len, true);
+Package::Package(std::span<const std::uint8_t> buffer, int len) : Package(IdOfFrame(buffer, len), buffer, len) {}
+
+Package::Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len)
+    : msgid(static_cast<PackCommand>(id)), mid(id) {
+    m_Buffer.WriteBuffer(buffer.first(static_cast<std::size_t>(len)));
     m_iPosition = kWireFieldsOffset;
 }
 
@@ -161,10 +169,8 @@ std::string Package::getHexStr() const {
 }
 
 void Package::Write(std::int64_t value) {
-    // High half, then low half, each big-endian: the same 8 bytes as one big-endian 64-bit value.
-    const auto v = static_cast<std::uint64_t>(value);
-    m_Buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)));
-    m_Buffer.Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    // One big-endian 64-bit word: the same 8 bytes as its high half followed by its low half.
+    m_Buffer.Write(value);
 }
 
 void Package::ReadBytes(std::uint8_t* dst, int count) {
@@ -185,27 +191,32 @@ void Package::ReadBytes(std::uint8_t* dst, int count) {
     m_iPosition += count;
 }
 
+namespace {
+// The bytes without the NUL bytes at both ends, as UTF-8 text.
+std::string TrimmedText(const std::uint8_t* p, std::size_t n) {
+    std::size_t b = 0;
+    while (b < n && p[b] == 0) ++b;
+    while (n > b && p[n - 1] == 0) --n;
+    return DecodeUtf8(std::string(reinterpret_cast<const char*>(p + b), n - b));
+}
+}  // namespace
+
 std::string Package::ReadString() {
     const int start = m_iPosition;
     const int n = ReadUShort();
-    std::string raw;
     if (m_iPosition + n <= m_Buffer.GetDataCount()) {  // the usual case: inside the message
-        raw.assign(reinterpret_cast<const char*>(m_Buffer.Data().data() + m_iPosition), static_cast<std::size_t>(n));
+        const std::uint8_t* p = m_Buffer.Data().data() + m_iPosition;
         m_iPosition += n;
-    } else {
-        raw.resize(static_cast<std::size_t>(n));
-        try {
-            ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
-        } catch (...) {
-            m_iPosition = start;
-            throw;
-        }
+        return TrimmedText(p, static_cast<std::size_t>(n));
     }
-    const auto b = raw.find_first_not_of('\0');
-    if (b == std::string::npos) return {};
-    const auto e = raw.find_last_not_of('\0');
-    if (b > 0 || e + 1 < raw.size()) raw = raw.substr(b, e - b + 1);
-    return DecodeUtf8(std::move(raw));
+    std::string raw(static_cast<std::size_t>(n), '\0');
+    try {
+        ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
+    } catch (...) {
+        m_iPosition = start;
+        throw;
+    }
+    return TrimmedText(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
 }
 
 std::vector<std::uint8_t> Package::ReadByteArray() {

@@ -43,10 +43,11 @@ public:
     // The id the package was built or received with; never changed.
     const std::int32_t mid;
     std::int32_t flagHead = kFlag;
-    AutoBuffer m_Buffer{kInitialCapacity};
     std::int32_t m_iPosition = 0;
     // The connection a wire message arrived on; none for a local message.
     std::optional<NetType> netType;
+    // Last, so that a small message's bytes share the cache lines of the fields above.
+    AutoBuffer m_Buffer{kInitialCapacity};
 
     std::int32_t Id() const { return static_cast<std::int32_t>(msgid); }
 
@@ -108,20 +109,19 @@ public:
     std::vector<std::int32_t> ReadIntLst();
 
 private:
+    // A frame whose id was read and whose length was checked.
+    Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len);
     // N bytes at the read position as a big-endian number; read in place inside the message, else by ReadBytes.
     template <int N>
     std::uint64_t Take() {
-        std::uint8_t b[N];
-        const std::uint8_t* p = b;
         if (m_iPosition >= 0 && m_iPosition <= m_Buffer.GetDataCount() - N) {
-            p = m_Buffer.Data().data() + m_iPosition;
+            const std::uint64_t v = LoadBigEndian<N>(m_Buffer.Data().data() + m_iPosition);
             m_iPosition += N;
-        } else {
-            ReadBytes(b, N);
+            return v;
         }
-        std::uint64_t v = 0;
-        for (int i = 0; i < N; ++i) v = (v << 8) | p[i];
-        return v;
+        std::uint8_t b[N];
+        ReadBytes(b, N);
+        return LoadBigEndian<N>(b);
     }
     // Copies count bytes at the read position (zeros past the bytes in use) and advances; raises past the storage.
     void ReadBytes(std::uint8_t* dst, int count);
