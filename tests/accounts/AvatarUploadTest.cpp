@@ -180,6 +180,26 @@ TEST_F(AvatarUploadTest, TheFacebookPictureOfAnIdIsCachedAndThenServedWithoutARe
     EXPECT_EQ(server->fileRequests(), 1);
 }
 
+TEST_F(AvatarUploadTest, ACachedFacebookPictureThatDoesNotLoadIsLoggedAndNeverFetched) {
+    served.Write("fb/556/picture", avatartest::JpegBytes(100, 100));
+    bingo::BuildSettings::SetString(FacebookAvatar::kGraphSetting, server->Url("/files/fb"));
+    {
+        std::ofstream broken(persistentDir() + "/556.png", std::ios::binary);
+        broken << "not a picture";
+    }
+    auto* app = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) app->AddComponent<engine::AudioSource>()->mute = true;
+    app->AddComponent<bingo::GameManager>();
+    auto* icon = ImageObject("icon");
+    const std::size_t warnings = log.Count(engine::LogType::Warning);
+    FacebookAvatar::SetUserFBIcon("556", icon);
+    ASSERT_TRUE(StepUntil([&] { return log.Count(engine::LogType::Warning) > warnings; })) << log.All();
+    Step(3);
+    EXPECT_FALSE(bingo::Player::UserFBIconSp);
+    EXPECT_EQ(server->fileRequests(), 0) << "a cached id never goes to the Graph address";
+    EXPECT_EQ(ReadFile(persistentDir() + "/556.png"), "not a picture") << "the cache file stays as it was";
+}
+
 TEST_F(AvatarUploadTest, TheLoginHooksStartTheFacebookUpload) {
     bingo::Accounts::Install();
     ASSERT_TRUE(bingo::LobbyServices::DownloadFBHeadAndUpload);
