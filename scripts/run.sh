@@ -2,7 +2,8 @@
 # Set-up, Release build of bingo-client and bingo-devserver, then the client's whole road on this machine:
 # the development server starts (state under the user's data folder), the client runs against it with
 # --dump (launch, update, login screen, guest sign-in, hall, a round from the hall's level node through
-# "Ready", the game scene and the reward chest back to the hall), and the server stops when the client exits.
+# "Ready", the game scene and the reward chest back to the hall, then the friends popup and an upload of the
+# own avatar), and the server stops when the client exits.
 # Beside it a private message broker starts in the background (scripts/broker.sh; its folder and ports kept
 # under the server's state folder) with a publisher of a global chat line and a club call-ball now and then;
 # both stop with the client. Without a broker the run goes on without the feeds.
@@ -22,6 +23,13 @@ GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
 # and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
 # the run stops in the hall.
 ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
+# Back in the hall: the friends popup, its collect tab (the hall server sends the gift list) and its close
+# button; then the avatar picker, whose gallery button picks the sample picture below through the gallery
+# stand-in and uploads it to the development server as the next avatar. Empty: no presses.
+AVATAR_TAPS="DevHallCanvas/FriendsBtn@66 MidCanvas/blackBg/UIFriends(Clone)/Tabs/BtnC@68
+  MidCanvas/blackBg/UIFriends(Clone)/CloseBtn@71 DevHallCanvas/AvatarBtn@73
+  MidCanvas/blackBg/AvatarPicker(Clone)/Panel/Picker/GalleryBtn@75"
+GALLERY_PICTURE="tools/devserver/gallery-sample.png"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_url=""
@@ -42,6 +50,8 @@ mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
 for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
+for tap in $AVATAR_TAPS; do client+=(--tap "$tap"); done
+if [[ -n "$AVATAR_TAPS" ]]; then client+=(--gallery-picture "$root/$GALLERY_PICTURE"); fi
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"
