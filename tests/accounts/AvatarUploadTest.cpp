@@ -121,6 +121,31 @@ TEST_F(AvatarUploadTest, AGalleryPictureIsUploadedUnderItsNameAndThePopupIsGoneB
     EXPECT_EQ(upload.seen().size(), 1u);
 }
 
+TEST_F(AvatarUploadTest, TheGalleryStandInAnswersABrowseWithItsSamplePictureOnTheNextFrame) {
+    const std::string missing = persistentDir() + "/no-such-picture.png";
+    bingo::sdk::GalleryPicker::SetSamplePicture(missing);
+    auto* picker = OpenPicker("sample.jpg");
+    Step();
+    picker->SelectImage();
+    EXPECT_EQ(picker->log, "Log ") << "nothing before the next frame";
+    Step();
+    EXPECT_EQ(picker->log, "Log \ncan't load the picture " + missing);
+    ASSERT_TRUE(popup);
+
+    const std::string sample = persistentDir() + "/../gallery.jpg";
+    {
+        std::ofstream out(sample, std::ios::binary);
+        out << avatartest::JpegBytes(400, 300);
+    }
+    bingo::sdk::GalleryPicker::SetSamplePicture(sample);
+    picker->SelectImage();
+    Step(2);
+    EXPECT_FALSE(popup);
+    ASSERT_TRUE(Uploaded(1)) << log.All();
+    EXPECT_EQ(upload.seen()[0].fileName, "sample.jpg");
+    EXPECT_EQ(PictureSize(persistentDir() + "/sample.jpg"), std::make_pair(256, 192));
+}
+
 TEST_F(AvatarUploadTest, FailuresPost5019AndNever5014) {
     struct Case {
         const char* what;
