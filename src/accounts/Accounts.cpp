@@ -21,7 +21,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "services/sdk/EmojiText.h"
+#include "ui/EmojiText.h"
 #include "net/LobbyServices.h"
 #include "startup/LoginHooks.h"
 
@@ -30,27 +30,10 @@
 namespace bingo {
 namespace {
 
-// A template field naming another object of the tree by path; null clears it.
-template <class T>
-void ObjectField(engine::ComponentTypes::Fields<T>& t, const char* name, engine::Ref<engine::GameObject> T::*field) {
-    t.Custom(name, [field](T& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-        if (v.is_null()) {
-            c.*field = nullptr;
-            return true;
-        }
-        if (!v.is_string()) return false;
-        engine::GameObject* target = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-        if (!target) return false;
-        c.*field = target;
-        return true;
-    });
-}
-
 void DefineChatTypes() {
-    sdk::EmojiText::DefineType();
     engine::ComponentTypes::Define<ChatManager>("ChatManager", [](auto& t) {
         t.template Reference<engine::ScrollRect>("scrollView", &ChatManager::scrollView);
-        t.template Reference<sdk::EmojiText>("messageText_Global", &ChatManager::messageText_Global);
+        t.template Reference<EmojiText>("messageText_Global", &ChatManager::messageText_Global);
         t.template Reference<engine::Button>("sendMsgBtn", &ChatManager::sendMsgBtn);
         t.template Reference<engine::Button>("globalBtn", &ChatManager::globalBtn);
         t.template Reference<engine::Button>("clubBtn", &ChatManager::clubBtn);
@@ -74,37 +57,37 @@ void SpriteField(engine::ComponentTypes::Fields<T>& t, const char* name, std::sh
 
 void DefineFriendTypes() {
     engine::ComponentTypes::Define<Friend_CollectGift>("Friend_CollectGift", [](auto& t) {
-        ObjectField(t, "ItemPrefabObj", &Friend_CollectGift::ItemPrefabObj);
-        ObjectField(t, "ContentObj", &Friend_CollectGift::ContentObj);
+        t.template Reference<engine::GameObject>("ItemPrefabObj", &Friend_CollectGift::ItemPrefabObj);
+        t.template Reference<engine::GameObject>("ContentObj", &Friend_CollectGift::ContentObj);
         SpriteField(t, "ticketSp", &Friend_CollectGift::ticketSp);
         SpriteField(t, "powerSp", &Friend_CollectGift::powerSp);
-        ObjectField(t, "CollectTipsModel", &Friend_CollectGift::CollectTipsModel);
+        t.template Reference<engine::GameObject>("CollectTipsModel", &Friend_CollectGift::CollectTipsModel);
         t.template Reference<engine::Button>("CollectTipsModel_CloseBtn", &Friend_CollectGift::CollectTipsModel_CloseBtn);
         t.template Reference<engine::Button>("collectAllBtn", &Friend_CollectGift::collectAllBtn);
-        ObjectField(t, "CollectTipsModel_TicketModel", &Friend_CollectGift::CollectTipsModel_TicketModel);
-        ObjectField(t, "CollectTipsModel_PowerModel", &Friend_CollectGift::CollectTipsModel_PowerModel);
+        t.template Reference<engine::GameObject>("CollectTipsModel_TicketModel", &Friend_CollectGift::CollectTipsModel_TicketModel);
+        t.template Reference<engine::GameObject>("CollectTipsModel_PowerModel", &Friend_CollectGift::CollectTipsModel_PowerModel);
     });
     engine::ComponentTypes::Define<Friend_SendGift>("Friend_SendGift", [](auto& t) {
         t.template Reference<engine::Button>("ticketBtn", &Friend_SendGift::ticketBtn);
         t.template Reference<engine::Button>("powerBtn", &Friend_SendGift::powerBtn);
         t.template Member<std::int32_t>("index", &Friend_SendGift::index);
-        ObjectField(t, "FriendView", &Friend_SendGift::FriendView);
-        ObjectField(t, "ItemPrefabObj", &Friend_SendGift::ItemPrefabObj);
-        ObjectField(t, "ScrollContentObj", &Friend_SendGift::ScrollContentObj);
+        t.template Reference<engine::GameObject>("FriendView", &Friend_SendGift::FriendView);
+        t.template Reference<engine::GameObject>("ItemPrefabObj", &Friend_SendGift::ItemPrefabObj);
+        t.template Reference<engine::GameObject>("ScrollContentObj", &Friend_SendGift::ScrollContentObj);
         t.template Reference<engine::Button>("SendBtn", &Friend_SendGift::SendBtn);
         t.template Reference<engine::Button>("SelectAllBtn", &Friend_SendGift::SelectAllBtn);
         SpriteField(t, "SelectSp", &Friend_SendGift::SelectSp);
         SpriteField(t, "UnSelectSp", &Friend_SendGift::UnSelectSp);
-        ObjectField(t, "SendSuccessModel", &Friend_SendGift::SendSuccessModel);
+        t.template Reference<engine::GameObject>("SendSuccessModel", &Friend_SendGift::SendSuccessModel);
         t.template Reference<engine::Button>("SendSuccessModel_CloseBtn", &Friend_SendGift::SendSuccessModel_CloseBtn);
     });
     engine::ComponentTypes::Define<UIFriends>("UIFriends", [](auto& t) {
-        ObjectField(t, "button_a", &UIFriends::button_a);
-        ObjectField(t, "button_b", &UIFriends::button_b);
-        ObjectField(t, "button_c", &UIFriends::button_c);
-        ObjectField(t, "friends", &UIFriends::friends);
-        ObjectField(t, "send", &UIFriends::send);
-        ObjectField(t, "collect", &UIFriends::collect);
+        t.template Reference<engine::GameObject>("button_a", &UIFriends::button_a);
+        t.template Reference<engine::GameObject>("button_b", &UIFriends::button_b);
+        t.template Reference<engine::GameObject>("button_c", &UIFriends::button_c);
+        t.template Reference<engine::GameObject>("friends", &UIFriends::friends);
+        t.template Reference<engine::GameObject>("send", &UIFriends::send);
+        t.template Reference<engine::GameObject>("collect", &UIFriends::collect);
         // The popup's buttons are bound to these in the view template.
         t.Operation("OnButton_A", [](UIFriends& c, const nlohmann::json&) { c.OnButton_A(); });
         t.Operation("OnButton_B", [](UIFriends& c, const nlohmann::json&) { c.OnButton_B(); });
@@ -113,7 +96,7 @@ void DefineFriendTypes() {
         t.Operation("OnButton_X", [](UIFriends& c, const nlohmann::json&) { c.OnButton_X(); });
     });
     engine::ComponentTypes::Define<FBLogInTips_ForFriend>("FBLogInTips_ForFriend", [](auto& t) {
-        ObjectField(t, "ShowModel_AfterFBLogin", &FBLogInTips_ForFriend::ShowModel_AfterFBLogin);
+        t.template Reference<engine::GameObject>("ShowModel_AfterFBLogin", &FBLogInTips_ForFriend::ShowModel_AfterFBLogin);
         t.template Reference<engine::Button>("loginBtn", &FBLogInTips_ForFriend::loginBtn);
     });
     engine::ComponentTypes::Define<Friend_Invite>("Friend_Invite", [](auto& t) {
@@ -135,9 +118,9 @@ void DefineTypes() {
         t.template Reference<engine::Text>("displayText", &Login::displayText);
         t.template Reference<engine::Button>("facebookBtn", &Login::facebookBtn);
         t.template Reference<engine::Button>("touristBtn", &Login::touristBtn);
-        ObjectField(t, "ForIosObj", &Login::ForIosObj);
+        t.template Reference<engine::GameObject>("ForIosObj", &Login::ForIosObj);
         t.template Reference<engine::Button>("AppleBtn", &Login::AppleBtn);
-        ObjectField(t, "otherLoginViewObj", &Login::otherLoginViewObj);
+        t.template Reference<engine::GameObject>("otherLoginViewObj", &Login::otherLoginViewObj);
         t.template Reference<engine::Button>("HaveAnAccountBtn", &Login::HaveAnAccountBtn);
         t.template Member<bool>("hasNetToServer", &Login::hasNetToServer);
     });
@@ -154,7 +137,7 @@ void DefineTypes() {
         t.template Member<float>("CheckAdStateTime", &IronManager::CheckAdStateTime);
     });
     engine::ComponentTypes::Define<UIadvertising2>("UIadvertising2", [](auto& t) {
-        ObjectField(t, "GrayBg", &UIadvertising2::GrayBg);
+        t.template Reference<engine::GameObject>("GrayBg", &UIadvertising2::GrayBg);
         t.template Reference<engine::Button>("CollectBtn", &UIadvertising2::CollectBtn);
     });
     DefineChatTypes();

@@ -12,7 +12,7 @@
 #include "net/AppServices.h"
 #include "net/Package.h"
 #include "net/RabbitMQClient.h"
-#include "services/sdk/EmojiText.h"
+#include "ui/EmojiText.h"
 
 namespace bingo {
 

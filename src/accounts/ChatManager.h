@@ -22,10 +22,8 @@ class ScrollRect;
 
 namespace bingo {
 
-class RabbitMQClient;
-namespace sdk {
 class EmojiText;
-}
+class RabbitMQClient;
 
 class ChatManager : public engine::Cloneable<ChatManager> {
 public:
@@ -34,7 +32,7 @@ public:
     static inline engine::Ref<ChatManager> instance;
     engine::Ref<RabbitMQClient> rabbitMQClient;
     engine::Ref<engine::ScrollRect> scrollView;
-    engine::Ref<sdk::EmojiText> messageText_Global;
+    engine::Ref<EmojiText> messageText_Global;
     engine::Ref<engine::Button> sendMsgBtn;
     engine::Ref<engine::Button> globalBtn;
     engine::Ref<engine::Button> clubBtn;

@@ -13,7 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "lua/LuaClass.h"
 #include "net/RabbitMQClient.h"
-#include "services/sdk/EmojiText.h"
+#include "ui/EmojiText.h"
 #include "startup/GameManager.h"
 
 #include <cstdint>

@@ -21,6 +21,9 @@
 #include "hall/UIHuaYuan.h"
 #include "hall/UISaiMa.h"
 
+#include <cstdint>
+#include <map>
+
 namespace bingo {
 
 namespace {
@@ -60,7 +63,20 @@ BINGO_LUA_BINDING(HallScreens) {
         .Field("Map_Type", &BigMapModel::Map_Type);
     lua::Class<csvBigMapModel>("csvBigMapModel")
         .StaticFunction("GetBigMapData", &csvBigMapModel::GetBigMapData)
-        .StaticFunction("GetBigMapCount", &csvBigMapModel::GetBigMapCount);
+        .StaticFunction("GetBigMapCount", &csvBigMapModel::GetBigMapCount)
+        // Level id -> picture pieces, which the scripts fill: read as a table copy, assigned whole.
+        .StaticProperty(
+            "scaleID",
+            [] {
+                std::map<std::int32_t, std::int32_t> out;
+                for (const auto& [level, pieces] : csvBigMapModel::scaleID) out[level] = pieces;
+                return out;
+            },
+            [](const std::map<std::int32_t, std::int32_t>& levels) {
+                csvBigMapModel::scaleID.clear();
+                for (const auto& [level, pieces] : levels) csvBigMapModel::scaleID.InsertOrAssign(level, pieces);
+            })
+        .StaticFunction("Getcard_sum", &csvBigMapModel::Getcard_sum);
     lua::Class<SystemUIBtnModel>("SystemUIBtnModel")
         .Field("Id", &SystemUIBtnModel::Id)
         .Field("Name", &SystemUIBtnModel::Name)

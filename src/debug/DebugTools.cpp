@@ -5,11 +5,13 @@
 #include "debug/ImageTest.h"
 #include "debug/JumpToReady.h"
 #include "debug/ShowUserInfo.h"
+#include "debug/StringToClass.h"
 #include "debug/TestDic.h"
 #include "debug/TestEditBtnControl.h"
 #include "debug/TestInOut.h"
 #include "debug/TestJson.h"
 #include "debug/TestRefreshActive.h"
+#include "debug/TestTableView.h"
 #include "debug/Testpack.h"
 #include "debug/TestRecordCommonAwardCardInfo.h"
 #include "engine/assets/ComponentTypes.h"
@@ -28,17 +30,7 @@ void DebugTools::RegisterViewTypes() {
             t.template Reference<engine::InputField>("addBallTimesField", &C::addBallTimesField);
             t.template Reference<engine::Dropdown>("HardLevelDropDown", &C::HardLevelDropDown);
             t.template Reference<engine::InputField>("changeUserLayer", &C::changeUserLayer);
-            t.Custom("TestEditBgImage", [](C& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-                if (v.is_null()) {
-                    c.TestEditBgImage = nullptr;
-                    return true;
-                }
-                if (!v.is_string()) return false;
-                engine::GameObject* target = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-                if (!target) return false;
-                c.TestEditBgImage = target;
-                return true;
-            });
+            t.template Reference<engine::GameObject>("TestEditBgImage", &C::TestEditBgImage);
             t.template Reference<engine::Text>("userInfoText", &C::userInfoText);
             t.template Reference<engine::Button>("sureBtn", &C::sureBtn);
             t.template Reference<engine::Button>("closeBtn", &C::closeBtn);
@@ -66,6 +58,10 @@ void DebugTools::RegisterViewTypes() {
         engine::ComponentTypes::Define<TestRefreshActive>("TestRefreshActive", [](auto& t) {
             t.template Reference<engine::Button>("btn", &TestRefreshActive::btn);
         });
+        engine::ComponentTypes::Define<TestTableView>("TestTableView", [](auto& t) {
+            t.template Reference<BaseTableView>("baseTableView", &TestTableView::baseTableView);
+        });
+        engine::ComponentTypes::Define<StringToClass>("StringToClass", nullptr);
         engine::ComponentTypes::Define<Testpack>("Testpack", nullptr);
         engine::ComponentTypes::Define<TestJson>("TestJson", nullptr);
         engine::ComponentTypes::Define<Test::TestDic>("Test.TestDic", nullptr);

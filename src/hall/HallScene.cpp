@@ -35,22 +35,6 @@ void Ref(ComponentTypes::Fields<T>& t, const char* name, engine::Ref<R> T::*fiel
     t.template Reference<R>(name, field);
 }
 
-// A field naming another object of the tree by path; null clears it.
-template <class T>
-void Obj(ComponentTypes::Fields<T>& t, const char* name, engine::Ref<engine::GameObject> T::*field) {
-    t.Custom(name, [field](T& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-        if (v.is_null()) {
-            c.*field = nullptr;
-            return true;
-        }
-        if (!v.is_string()) return false;
-        engine::GameObject* target = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-        if (!target) return false;
-        c.*field = target;
-        return true;
-    });
-}
-
 std::optional<AniStrcut> StepFrom(const nlohmann::json& v) {
     if (!v.is_object()) return std::nullopt;
     AniStrcut step;
@@ -77,17 +61,17 @@ std::optional<AniStrcut> StepFrom(const nlohmann::json& v) {
 
 void DefineTypes() {
     ComponentTypes::Define<CheckpointClick>("CheckpointClick", [](auto& t) {
-        Obj(t, "comingSoonImg", &CheckpointClick::comingSoonImg);
+        Ref(t, "comingSoonImg", &CheckpointClick::comingSoonImg);
         Ref(t, "iconBtn", &CheckpointClick::iconBtn);
         Ref(t, "clickBtn", &CheckpointClick::clickBtn);
-        Obj(t, "progressModel", &CheckpointClick::progressModel);
+        Ref(t, "progressModel", &CheckpointClick::progressModel);
         Ref(t, "downLoadBtn", &CheckpointClick::downLoadBtn);
-        Obj(t, "RightTopProgressModel", &CheckpointClick::RightTopProgressModel);
+        Ref(t, "RightTopProgressModel", &CheckpointClick::RightTopProgressModel);
         Ref(t, "RightTopProgressText", &CheckpointClick::RightTopProgressText);
-        Obj(t, "RightBottomProgressModel", &CheckpointClick::RightBottomProgressModel);
+        Ref(t, "RightBottomProgressModel", &CheckpointClick::RightBottomProgressModel);
         Ref(t, "RightBottomProgressText", &CheckpointClick::RightBottomProgressText);
-        Obj(t, "finishProgressObj", &CheckpointClick::finishProgressObj);
-        Obj(t, "bottomPicHolidayObj", &CheckpointClick::bottomPicHolidayObj);
+        Ref(t, "finishProgressObj", &CheckpointClick::finishProgressObj);
+        Ref(t, "bottomPicHolidayObj", &CheckpointClick::bottomPicHolidayObj);
         Ref(t, "bottomPicHolidayProgressText", &CheckpointClick::bottomPicHolidayProgressText);
         t.template Member<std::int32_t>("gameId", &CheckpointClick::gameId);
         t.template Member<bool>("HiddenRightTopPictureProgress", &CheckpointClick::HiddenRightTopPictureProgress);
@@ -95,7 +79,7 @@ void DefineTypes() {
     ComponentTypes::Define<MainInAndOut>("MainInAndOut", [](auto& t) {
         Ref(t, "top_ui", &MainInAndOut::top_ui);
         Ref(t, "buttom_ui", &MainInAndOut::buttom_ui);
-        Obj(t, "topPosObj", &MainInAndOut::topPosObj);
+        Ref(t, "topPosObj", &MainInAndOut::topPosObj);
         Ref(t, "btn_play", &MainInAndOut::btn_play);
         Ref(t, "btn_jiazu", &MainInAndOut::btn_jiazu);
     });
@@ -107,16 +91,16 @@ void DefineTypes() {
         Ref(t, "btn_moneyBuy", &LeftTopUI::btn_moneyBuy);
         Ref(t, "btn_info", &LeftTopUI::btn_info);
         Ref(t, "btn_level", &LeftTopUI::btn_level);
-        Obj(t, "uiPlayerInfo", &LeftTopUI::uiPlayerInfo);
+        Ref(t, "uiPlayerInfo", &LeftTopUI::uiPlayerInfo);
         Ref(t, "moneyTex", &LeftTopUI::moneyTex);
-        Obj(t, "ticketShop", &LeftTopUI::ticketShop);
+        Ref(t, "ticketShop", &LeftTopUI::ticketShop);
         Ref(t, "moneyAniControl", &LeftTopUI::moneyAniControl);
     });
     ComponentTypes::Define<RightTopUI>("RightTopUI", [](auto& t) {
         Ref(t, "btn_ticketBuy", &RightTopUI::btn_ticketBuy);
         Ref(t, "btn_itemBuy", &RightTopUI::btn_itemBuy);
-        Obj(t, "ticketShop", &RightTopUI::ticketShop);
-        Obj(t, "itemShop", &RightTopUI::itemShop);
+        Ref(t, "ticketShop", &RightTopUI::ticketShop);
+        Ref(t, "itemShop", &RightTopUI::itemShop);
         Ref(t, "itemAniControl", &RightTopUI::itemAniControl);
         Ref(t, "ticketAniControl", &RightTopUI::ticketAniControl);
         Ref(t, "itemText", &RightTopUI::itemText);
@@ -126,16 +110,16 @@ void DefineTypes() {
         Ref(t, "BgBtn", &HallShowTopPic::BgBtn);
     });
     ComponentTypes::Define<SetMidRightProgress>("SetMidRightProgress", [](auto& t) {
-        Obj(t, "gamePoint1", &SetMidRightProgress::gamePoint1);
-        Obj(t, "gamePoint2", &SetMidRightProgress::gamePoint2);
+        Ref(t, "gamePoint1", &SetMidRightProgress::gamePoint1);
+        Ref(t, "gamePoint2", &SetMidRightProgress::gamePoint2);
     });
     ComponentTypes::Define<AchievementCanvasControl>("AchievementCanvasControl", [](auto& t) {
-        Obj(t, "AchievementObjModel", &AchievementCanvasControl::AchievementObjModel);
+        Ref(t, "AchievementObjModel", &AchievementCanvasControl::AchievementObjModel);
         Ref(t, "leftIconImage", &AchievementCanvasControl::leftIconImage);
         Ref(t, "midText", &AchievementCanvasControl::midText);
         Ref(t, "rightIconImage", &AchievementCanvasControl::rightIconImage);
         Ref(t, "numText", &AchievementCanvasControl::numText);
-        Obj(t, "defaultPos", &AchievementCanvasControl::defaultPos);
+        Ref(t, "defaultPos", &AchievementCanvasControl::defaultPos);
     });
     ComponentTypes::Define<ActiveBtnPrefab>("ActiveBtnPrefab", [](auto& t) {
         t.template Member<bool>("IsCheckActiveFromServer", &ActiveBtnPrefab::IsCheckActiveFromServer);
@@ -150,8 +134,8 @@ void DefineTypes() {
     });
     ComponentTypes::Define<HallAwardTimeRefreshControl>("HallAwardTimeRefreshControl", nullptr);
     ComponentTypes::Define<TouchBgBtnClick>("TouchBgBtnClick", [](auto& t) {
-        Obj(t, "UIBottom", &TouchBgBtnClick::UIBottom);
-        Obj(t, "UIBottomGameList", &TouchBgBtnClick::UIBottomGameList);
+        Ref(t, "UIBottom", &TouchBgBtnClick::UIBottom);
+        Ref(t, "UIBottomGameList", &TouchBgBtnClick::UIBottomGameList);
         t.template Member<std::int32_t>("id", &TouchBgBtnClick::id);
     });
     ComponentTypes::Define<ShowKeFuView>("ShowKeFuView", [](auto& t) { Ref(t, "btn", &ShowKeFuView::btn); });
@@ -196,8 +180,8 @@ void DefineTypes() {
         Ref(t, "img_kuang", &UIHuaYuan::img_kuang);
         Ref(t, "img_sanjiao", &UIHuaYuan::img_sanjiao);
         Ref(t, "img_buildmen", &UIHuaYuan::img_buildmen);
-        Obj(t, "particleObj", &UIHuaYuan::particleObj);
-        Obj(t, "uiAward", &UIHuaYuan::uiAward);
+        Ref(t, "particleObj", &UIHuaYuan::particleObj);
+        Ref(t, "uiAward", &UIHuaYuan::uiAward);
     });
     ComponentTypes::Define<RoleAni>("RoleAni", [](auto& t) {
         t.Custom("aniConfig", [](RoleAni& c, const nlohmann::json& v, const engine::TemplateContext&) {

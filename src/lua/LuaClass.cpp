@@ -37,6 +37,24 @@ std::vector<const TypeInfo*> ChainFromRoot(const TypeInfo* type) {
     return {chain.rbegin(), chain.rend()};
 }
 
+// table[name] = a callable for each invoker.
+void SetInvokers(lua_State* L, const std::map<std::string, Invoker*>& invokers, int table) {
+    for (const auto& [name, inv] : invokers) {
+        lua_pushlstring(L, name.data(), name.size());
+        PushInvoker(L, inv);
+        lua_rawset(L, table);
+    }
+}
+
+// table[name] = the accessor's invoker as a light userdata.
+void SetAccessors(lua_State* L, const std::map<std::string, Invoker*>& accessors, int table) {
+    for (const auto& [name, inv] : accessors) {
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushlightuserdata(L, inv);
+        lua_rawset(L, table);
+    }
+}
+
 // Pushes the weak-valued table from object identity to its userdata.
 void PushCache(lua_State* L) {
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kCacheKey) == LUA_TTABLE) return;
@@ -156,21 +174,9 @@ void PushMetatable(lua_State* L, const TypeInfo* type) {
     lua_newtable(L);  // setters
     int m = mt + 1, g = mt + 2, s = mt + 3;
     for (const TypeInfo* t : ChainFromRoot(type)) {
-        for (const auto& [name, inv] : t->methods) {
-            lua_pushlstring(L, name.data(), name.size());
-            PushInvoker(L, inv);
-            lua_rawset(L, m);
-        }
-        for (const auto& [name, inv] : t->getters) {
-            lua_pushlstring(L, name.data(), name.size());
-            lua_pushlightuserdata(L, inv);
-            lua_rawset(L, g);
-        }
-        for (const auto& [name, inv] : t->setters) {
-            lua_pushlstring(L, name.data(), name.size());
-            lua_pushlightuserdata(L, inv);
-            lua_rawset(L, s);
-        }
+        SetInvokers(L, t->methods, m);
+        SetAccessors(L, t->getters, g);
+        SetAccessors(L, t->setters, s);
     }
     lua_pushliteral(L, "__index");
     lua_pushvalue(L, m);
@@ -474,21 +480,9 @@ void PushClassTable(lua_State* L, TypeInfo* info) {
     lua_newtable(L);  // static setters
     int g = cls + 1, s = cls + 2;
     for (const TypeInfo* t : ChainFromRoot(info)) {
-        for (const auto& [name, inv] : t->staticMethods) {
-            lua_pushlstring(L, name.data(), name.size());
-            PushInvoker(L, inv);
-            lua_rawset(L, cls);
-        }
-        for (const auto& [name, inv] : t->staticGetters) {
-            lua_pushlstring(L, name.data(), name.size());
-            lua_pushlightuserdata(L, inv);
-            lua_rawset(L, g);
-        }
-        for (const auto& [name, inv] : t->staticSetters) {
-            lua_pushlstring(L, name.data(), name.size());
-            lua_pushlightuserdata(L, inv);
-            lua_rawset(L, s);
-        }
+        SetInvokers(L, t->staticMethods, cls);
+        SetAccessors(L, t->staticGetters, g);
+        SetAccessors(L, t->staticSetters, s);
     }
     lua_createtable(L, 0, 5);
     lua_pushliteral(L, "__index");

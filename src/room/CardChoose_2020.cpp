@@ -7,7 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
-#include "net/LobbyServices.h"
+#include "hall/GuideCanvasControl.h"
 #include "net/NetEventHandler.h"
 #include "room/RoomMessages.h"
 #include "startup/GameManager.h"
@@ -60,7 +60,9 @@ void CardChoose_2020::BtnClick(engine::Button* btn, std::int32_t count) {
     RoomMessages::Push(PackCommand::CC_SomeViewPushOutToShow, "CardChoose_2020");
     Sound(&AppAudio::PlayNewAudio, "littleButton_click");
     Click(btn, count, true);
-    LobbyServices::Missing("GuideCanvasControl.blackBg", "not hidden");
+    if (GuideCanvasControl* guide = GuideCanvasControl::Instance.get()) {
+        if (engine::GameObject* bg = guide->GetBlackBg()) bg->SetActive(false);
+    }
 }
 
 void CardChoose_2020::Click(engine::Button* btn, std::int32_t count, bool withSound) {

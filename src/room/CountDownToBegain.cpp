@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/SafePath.h"
 #include "engine/web/WebRequest.h"
+#include "hall/AchievementCanvasControl.h"
 #include "hall/DownLoadManager.h"
 #include "hall/MidCanvasControl.h"
 #include "net/BIRecord.h"
@@ -65,7 +66,7 @@ void CountDownToBegain::Awake() {
     Player::canJoinGame = false;
     DownLoadManager::isRestartDownload = false;
     if (GameManager* gm = App("CountDownToBegain")) gm->StopMusic(3);
-    LobbyServices::Missing("AchievementCanvasControl.ShowUserAchievement", "skipped");
+    if (AchievementCanvasControl* toast = AchievementCanvasControl::Instance.get()) toast->ShowUserAchievement();
     if (Player::hasGetSettlement) {
         if (NetLobby* lobby = NetLobby::Instance.get()) {
             lobby->RefreshClientUserTicketAndItemUIWithOutRall(Player::oldTicketNum, Player::oldItenNum);

@@ -110,36 +110,38 @@ void LoadManager::Start() {
         engine::Log::Info("LoadManager: stored content " + *stored + " is below 2.0.0, emptying the data folder");
         Helper::DelectDir(engine::Application::persistentDataPath(), {"prefs.sqlite", "secure-store."});
     }
-    StartRoutine([](LoadManager* self) -> engine::Routine {
-        co_await engine::Seconds(1.0f);
-        if (self->percentText) self->percentText->SetText("");
-        self->bNeedUpdate = true;
-        Player::isFromLoginToHall = true;
-        Player::currentScene = PlayerCurrentScene::PlayerAtLoadScene;
-        std::error_code ec;
-        const bool hasStored =
-            std::filesystem::is_regular_file(GameManager::GetPersistentDataPathWithOutFile("version.txt"), ec);
-        if (!hasStored || engine::Prefs::GetString("init") != "true" ||
-            UnpackPending(engine::Application::persistentDataPath()) || GameUpdate::LocalVersionCompare()) {
-            std::string text = csvquorvale_language_base::GetTextWithTextId(54014);
-            if (text.empty()) text = "File is being decompressed, please wait(no data usage).";
-            self->SetStatus(text);
-            self->targetPorgressPrecent = 0.78f;
-            self->StartRoutine(self->LoadZip());
-        } else {
-            self->StartRoutine(self->CheckVersion());
-        }
-        Player::hasOverGuide = engine::Prefs::GetString("guide") == "true";
-        Player::userChooseHardLevelId = engine::Prefs::GetInt("userChooseHardLevelId", 0);
-        Player::guideProgressArr.clear();
-        const std::string progress = engine::Prefs::GetString("guideProgress");
-        if (!progress.empty()) {
-            std::stringstream in(progress);
-            for (std::string part; std::getline(in, part, ',');) Player::guideProgressArr.push_back(part);
-            if (progress.back() == ',') Player::guideProgressArr.emplace_back();
-        }
-        engine::Log::Info("guideProgressArr.Count:" + std::to_string(Player::guideProgressArr.size()));
-    }(this));
+    StartRoutine(StartInit());
+}
+
+engine::Routine LoadManager::StartInit() {
+    co_await engine::Seconds(1.0f);
+    if (percentText) percentText->SetText("");
+    bNeedUpdate = true;
+    Player::isFromLoginToHall = true;
+    Player::currentScene = PlayerCurrentScene::PlayerAtLoadScene;
+    std::error_code ec;
+    const bool hasStored =
+        std::filesystem::is_regular_file(GameManager::GetPersistentDataPathWithOutFile("version.txt"), ec);
+    if (!hasStored || engine::Prefs::GetString("init") != "true" ||
+        UnpackPending(engine::Application::persistentDataPath()) || GameUpdate::LocalVersionCompare()) {
+        std::string text = csvquorvale_language_base::GetTextWithTextId(54014);
+        if (text.empty()) text = "File is being decompressed, please wait(no data usage).";
+        SetStatus(text);
+        targetPorgressPrecent = 0.78f;
+        StartRoutine(LoadZip());
+    } else {
+        StartRoutine(CheckVersion());
+    }
+    Player::hasOverGuide = engine::Prefs::GetString("guide") == "true";
+    Player::userChooseHardLevelId = engine::Prefs::GetInt("userChooseHardLevelId", 0);
+    Player::guideProgressArr.clear();
+    const std::string progress = engine::Prefs::GetString("guideProgress");
+    if (!progress.empty()) {
+        std::stringstream in(progress);
+        for (std::string part; std::getline(in, part, ',');) Player::guideProgressArr.push_back(part);
+        if (progress.back() == ',') Player::guideProgressArr.emplace_back();
+    }
+    engine::Log::Info("guideProgressArr.Count:" + std::to_string(Player::guideProgressArr.size()));
 }
 
 void LoadManager::Update() {

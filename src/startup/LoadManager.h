@@ -74,6 +74,9 @@ public:
     // per-file progress view and the hidden login screen. Returns the component.
     static LoadManager* CreateLoadScene();
 
+    // The choice one second after the first frame (unpack or version check) and the tutorial settings.
+    engine::Routine StartInit();
+
     // --- Update step record.
     void AddUpdateStepString(const std::string& line);
     void Upload_UpdateStepString();

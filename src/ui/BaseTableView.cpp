@@ -14,17 +14,7 @@ namespace {
 [[maybe_unused]] const bool kBaseTableViewType =
     engine::ComponentTypes::Define<BaseTableView>("BaseTableView", [](auto& t) {
         t.template Field<float>("cellSize", [](BaseTableView& c, float v) { c.cellSize = v; });
-        t.Custom("cellPrefab", [](BaseTableView& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            if (v.is_null()) {
-                c.cellPrefab = nullptr;
-                return true;
-            }
-            if (!v.is_string()) return false;
-            engine::GameObject* go = engine::FindTemplateObject(c.gameObject(), ctx.root, v.get<std::string>());
-            if (!go) return false;
-            c.cellPrefab = go;
-            return true;
-        });
+        t.template Reference<engine::GameObject>("cellPrefab", [](BaseTableView& c, engine::GameObject* go) { c.cellPrefab = go; });
         t.template Reference<engine::ListScroller>("scroller", [](BaseTableView& c, engine::ListScroller* s) { c.scroller = s; });
     });
 

@@ -161,6 +161,30 @@ std::size_t MarkupAt(std::string_view t, std::size_t pos) {
     return 0;
 }
 
+// Records an emoji or link tag's reading at its display index; returns how many code points of the
+// display text stand for it (an emoji one, a link its text).
+std::int32_t Record(const Reading& r, std::int32_t index, std::int32_t skipCount, std::vector<EmojiInfo>& emojis,
+                    std::vector<HrefInfo>& hrefs) {
+    if (r.outcome == Outcome::Emoji) {
+        EmojiInfo info;
+        info.EmojiName = r.name;
+        info.SkipCount = skipCount;
+        info.Index = index;
+        info.Size = {static_cast<float>(r.size), static_cast<float>(r.size)};
+        emojis.push_back(std::move(info));
+        return 1;
+    }
+    HrefInfo info;
+    info.hrefString = r.text;
+    info.SkipCount = skipCount;
+    info.Index = index;
+    info.EventId = r.eventId;
+    info.StrCount = tagparse::CodePointCount(r.text);
+    const std::int32_t kept = info.StrCount;
+    hrefs.push_back(std::move(info));
+    return kept;
+}
+
 }  // namespace
 
 void TagParserBase::SetInputText(std::string text) {
@@ -202,24 +226,10 @@ bool OldVersionTagParser::Parse(std::string& failedTag) {
             textBuilder_.append(t.substr(pos));
             return false;
         }
-        const std::int32_t start = cursor.At(m.start);
         const std::int32_t tagLength = tagparse::CodePointCount(tag);
-        if (r.outcome == Outcome::Emoji) {
-            EmojiInfo info;
-            info.EmojiName = r.name;
-            info.Index = jump + start;
-            info.Size = {static_cast<float>(r.size), static_cast<float>(r.size)};
-            emojiInfos_.push_back(std::move(info));
-            jump += tagparse::CodePointCount(r.replacement) - tagLength;
-        } else {
-            HrefInfo info;
-            info.hrefString = r.text;
-            info.Index = jump + start;
-            info.EventId = r.eventId;
-            info.StrCount = tagparse::CodePointCount(r.text);
-            hrefInfos_.push_back(std::move(info));
-            jump -= tagLength - info.StrCount;
-        }
+        // The display text shifts by what the replacement is shorter or longer than the tag.
+        Record(r, jump + cursor.At(m.start), 0, emojiInfos_, hrefInfos_);
+        jump += tagparse::CodePointCount(r.replacement) - tagLength;
         textBuilder_.append(t.substr(pos, m.start - pos));
         textBuilder_.append(r.replacement);
         pos = m.end;
@@ -271,26 +281,9 @@ bool NewVersionTagParser::Parse(std::string& failedTag) {
             textBuilder_.append(t.substr(inputPos));
             return false;
         }
-        const std::int32_t start = cursor.At(m.start);
         const std::int32_t tagLength = tagparse::CodePointCount(tag);
-        if (r.outcome == Outcome::Emoji) {
-            EmojiInfo info;
-            info.EmojiName = r.name;
-            info.SkipCount = jump;
-            info.Index = start - jump;
-            info.Size = {static_cast<float>(r.size), static_cast<float>(r.size)};
-            emojiInfos_.push_back(std::move(info));
-            jump += tagLength - 1;
-        } else {
-            HrefInfo info;
-            info.hrefString = r.text;
-            info.SkipCount = jump;
-            info.Index = start - jump;
-            info.EventId = r.eventId;
-            info.StrCount = tagparse::CodePointCount(r.text);
-            hrefInfos_.push_back(std::move(info));
-            jump += tagLength - info.StrCount;
-        }
+        const std::int32_t kept = Record(r, cursor.At(m.start) - jump, jump, emojiInfos_, hrefInfos_);
+        jump += tagLength - kept;
         textBuilder_.append(t.substr(inputPos, first - inputPos));
         textBuilder_.append(r.replacement);
         inputPos = last + 1;

@@ -13,12 +13,8 @@ namespace {
 
 [[maybe_unused]] const bool kReconnecViewType =
     engine::ComponentTypes::Define<ReconnecView>("ReconnecView", [](auto& t) {
-        t.Custom("quitBtn", [](ReconnecView& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            return TopUI::ReadTemplateObject(c.quitBtn, c, v, ctx);
-        });
-        t.Custom("recBtn", [](ReconnecView& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            return TopUI::ReadTemplateObject(c.recBtn, c, v, ctx);
-        });
+        t.template Reference<engine::GameObject>("quitBtn", &ReconnecView::quitBtn);
+        t.template Reference<engine::GameObject>("recBtn", &ReconnecView::recBtn);
         t.template Reference<engine::Text>("TitleText", &ReconnecView::TitleText);
         t.template Reference<engine::Text>("MainText", &ReconnecView::MainText);
     });

@@ -27,11 +27,8 @@ namespace bingo {
 namespace {
 
 [[maybe_unused]] const bool kTopUIType = engine::ComponentTypes::Define<TopUI>("TopUI", [](auto& t) {
-    using Field = engine::Ref<engine::GameObject> TopUI::*;
-    const auto object = [&t](const char* name, Field field) {
-        t.Custom(name, [field](TopUI& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            return TopUI::ReadTemplateObject(c.*field, c, v, ctx);
-        });
+    const auto object = [&t](const char* name, engine::Ref<engine::GameObject> TopUI::*field) {
+        t.template Reference<engine::GameObject>(name, field);
     };
     t.template Reference<engine::Text>("error_text", &TopUI::error_text);
     object("UIError", &TopUI::UIError);
@@ -219,19 +216,6 @@ void TopUI::AutoLanguage() {
     SetChildText(panel, "MainText", kMainTextId);
     SetButtonText(reconnBtn.get(), kReconnectTextId);
     SetButtonText(quiteBtn.get(), kQuitTextId);
-}
-
-bool TopUI::ReadTemplateObject(engine::Ref<engine::GameObject>& field, engine::Component& owner,
-                               const nlohmann::json& value, const engine::TemplateContext& ctx) {
-    if (value.is_null()) {
-        field = nullptr;
-        return true;
-    }
-    if (!value.is_string()) return false;
-    engine::GameObject* target = engine::FindTemplateObject(owner.gameObject(), ctx.root, value.get<std::string>());
-    if (!target) return false;
-    field = target;
-    return true;
 }
 
 std::optional<std::int32_t> TopUI::ParseTextId(std::string_view text) {

@@ -11,15 +11,12 @@
 #include "net/Package.h"
 #include "ui/UIDisconnect.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
-struct TemplateContext;
 class CanvasGroup;
 class Text;
 }  // namespace engine
@@ -90,11 +87,6 @@ public:
     static std::optional<std::int32_t> ParseTextId(std::string_view text);
     // The text of a reachability state in the "NetDisconnect" event.
     static std::string ReachabilityName();
-    // A view template field of the overlay's components that names another object of the tree by path:
-    // false (a bad value) when there is no such object; null clears the field.
-    static bool ReadTemplateObject(engine::Ref<engine::GameObject>& field, engine::Component& owner,
-                                   const nlohmann::json& value, const engine::TemplateContext& ctx);
-
     static void ResetStatics() { Instance = nullptr; }
 
 protected:

@@ -19,12 +19,8 @@ namespace {
 
 [[maybe_unused]] const bool kUIDisconnectType =
     engine::ComponentTypes::Define<UIDisconnect>("UIDisconnect", [](auto& t) {
-        t.Custom("quitBtn", [](UIDisconnect& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            return TopUI::ReadTemplateObject(c.quitBtn, c, v, ctx);
-        });
-        t.Custom("recBtn", [](UIDisconnect& c, const nlohmann::json& v, const engine::TemplateContext& ctx) {
-            return TopUI::ReadTemplateObject(c.recBtn, c, v, ctx);
-        });
+        t.template Reference<engine::GameObject>("quitBtn", &UIDisconnect::quitBtn);
+        t.template Reference<engine::GameObject>("recBtn", &UIDisconnect::recBtn);
     });
 
 constexpr std::uintptr_t kReconnectKey = 1027;

@@ -1,5 +1,6 @@
 // The hall popups driven from a script by name: a shop opened, pressed and taken down, the player info
-// popup's fields, and the welcome gift's once-a-run rule.
+// popup's fields, the welcome gift's once-a-run rule, and the map table's picture totals the scripts fill.
+#include "config/csvBigMapModel.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Canvas.h"
@@ -73,6 +74,18 @@ TEST_F(HallPopupBindingsTest, ScriptOpensAndClosesAShopAndReadsThePopupsByName) 
     Run("shop:UIShowOut()");
     StepSeconds(0.6f);
     EXPECT_FALSE(shopGo->activeSelf());
+}
+
+// Assigned whole from a table (the old entries go), read back as a table; compiled code sees the totals.
+TEST_F(HallPopupBindingsTest, ScriptsFillTheMapLevelsPictureTotals) {
+    bingo::csvBigMapModel::scaleID.InsertOrAssign(7, 3);
+    Run("csvBigMapModel.scaleID = { [100] = 9, [101] = 12 }");
+    EXPECT_EQ(bingo::csvBigMapModel::Getcard_sum(100), 9);
+    EXPECT_EQ(bingo::csvBigMapModel::Getcard_sum(101), 12);
+    EXPECT_EQ(bingo::csvBigMapModel::Getcard_sum(7), -1);
+    EXPECT_EQ(Eval<int>("csvBigMapModel.scaleID[101]"), 12);
+    EXPECT_EQ(Eval<int>("csvBigMapModel.Getcard_sum(102)"), -1);
+    bingo::csvBigMapModel::ResetStatics();
 }
 
 }  // namespace

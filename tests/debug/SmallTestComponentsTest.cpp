@@ -1,22 +1,36 @@
 // The small test components: the bag demonstration, the JSON round trip, the HMAC and texture helpers,
-// the test message bytes, the Ready jump and the activity refresh.
+// the test message bytes, the Ready jump, the activity refresh, the list filled with 20 cells, the class
+// lookup by name and the panel slide buttons.
 #include "base/Player.h"
 #include "debug/DebugTools.h"
 #include "debug/ImageTest.h"
 #include "debug/JumpToReady.h"
+#include "debug/StringToClass.h"
 #include "debug/TestDic.h"
+#include "debug/TestInOut.h"
 #include "debug/TestJson.h"
 #include "debug/TestRefreshActive.h"
+#include "debug/TestTableView.h"
 #include "debug/Testpack.h"
+#include "engine/assets/ComponentTypes.h"
+#include "engine/assets/ViewTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Hmac.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "net/CryptologyHelper.h"
 #include "support/LogCapture.h"
 #include "support/net/NetLobbyFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -189,6 +203,77 @@ TEST_F(RefreshActiveTest, ActsOnce) {
     Step(3);
     EXPECT_TRUE(Player::bNovice_gift);
     EXPECT_EQ(SeenCount(PackCommand::CC_RefreshHallLeftActiveBtns), 1u);
+}
+
+// The list screen of the list tests with a TestTableView on its root naming the list.
+TEST_F(SmallTestComponentsTest, TestTableViewFillsTwentyCellsFromCell0ToCell19) {
+    bingo::DebugTools::RegisterViewTypes();
+    engine::Device::SetScreenSize(800, 600);
+    std::ifstream in(std::string(BINGO_FIXTURES_DIR) + "/ui/TableView.view.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json screen = nlohmann::json::parse(text.str());
+    screen["components"].push_back({{"type", "TestTableView"}, {"baseTableView", "List"}});
+    engine::ViewTemplate view(screen, nullptr);
+    engine::GameObject* root = view.Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    auto* list = engine::FindTemplateObject(root, root, "List")->GetComponent<bingo::BaseTableView>();
+    ASSERT_NE(root->GetComponent<TestTableView>()->baseTableView.get(), nullptr);
+    Step(2);
+    ASSERT_EQ(list->ItemCount(), 20);
+    EXPECT_EQ(list->ItemsSource().front().Message(), "Cell 0");
+    EXPECT_EQ(list->ItemsSource().back().Message(), "Cell 19");
+    // The texts the shown cells carry, by item index.
+    const auto shownText = [&](int index) -> std::string {
+        for (int i = 0; i < list->transform()->childCount(); ++i) {
+            auto* cell = list->transform()->GetChild(i)->gameObject()->GetComponent<bingo::BaseCell>();
+            if (cell && cell->gameObject()->activeSelf() && cell->name() != "Cell" && cell->Index == index)
+                return cell->message->text();
+        }
+        return "(not shown)";
+    };
+    EXPECT_EQ(shownText(0), "Cell 0");
+    list->JumpTo(19, bingo::TableViewAlignment::Lower);
+    Step(1);
+    EXPECT_EQ(shownText(19), "Cell 19");
+}
+
+TEST_F(SmallTestComponentsTest, StringToClassFindsTheItemTableReaderByName) {
+    testsupport::LogCapture log(true);
+    engine::GameObject::Create("Lookup")->AddComponent<StringToClass>();
+    Step(1);
+    EXPECT_TRUE(log.Contains("StringToClass: csvItemModel (ReadFromCSV)"));
+    EXPECT_EQ(StringToClass::Describe("csvNoSuchModel"), "StringToClass: no class csvNoSuchModel");
+}
+
+class TestInOutTest : public NetLobbyFixture {};
+
+// Each button posts its slide message once on the hall connection's queue; the out button's copy stands at
+// the top level.
+TEST_F(TestInOutTest, ButtonsPostTheSlideMessagesAndTheOutButtonIsCopied) {
+    LoopbackServer server;
+    Open(server);
+    Count({PackCommand::CC_UIIn, PackCommand::CC_UIOut});
+    auto* panel = engine::GameObject::Create("Panel");
+    auto* in = engine::GameObject::Create("In")->AddComponent<engine::Button>();
+    auto* out = engine::GameObject::Create("Out")->AddComponent<engine::Button>();
+    in->transform()->SetParent(panel->transform());
+    out->transform()->SetParent(panel->transform());
+    auto* slide = panel->AddComponent<TestInOut>();
+    slide->inBtn = in;
+    slide->outBtn = out;
+    Step(1);
+    engine::GameObject* copy = engine::GameObject::Find("复制体");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->transform()->parent(), nullptr);
+    in->onClick.Invoke();
+    Step(3);
+    EXPECT_EQ(SeenCount(PackCommand::CC_UIIn), 1u);
+    EXPECT_EQ(SeenCount(PackCommand::CC_UIOut), 0u);
+    out->onClick.Invoke();
+    Step(3);
+    EXPECT_EQ(SeenCount(PackCommand::CC_UIOut), 1u);
+    EXPECT_EQ(SeenCount(PackCommand::CC_UIIn), 1u);
 }
 
 }  // namespace

@@ -17,11 +17,12 @@ namespace {
 
 class CrashTest : public DevServerFixture {
 protected:
-    // Starts bingo-client on the fixture's folders; its output goes to a file in the temporary folder.
-    pid_t Spawn() {
+    // Starts bingo-client on the fixture's folders for at most the seconds given; its output goes to a file
+    // in the temporary folder.
+    pid_t Spawn(const char* seconds = "60") {
         const std::string out = (temp_.path() / "client.log").string();
         std::vector<std::string> args{BINGO_CLIENT_BIN, "--data-dir", persistentDir(), "--shipped-dir", shippedDir(),
-                                      "--ca-file", server_->caFile(), "--seconds", "60"};
+                                      "--ca-file", server_->caFile(), "--seconds", seconds};
         const pid_t pid = fork();
         if (pid == 0) {
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -43,16 +44,19 @@ protected:
         waitpid(pid, &status, 0);
     }
     std::string StoredVersion() const { return Read(P("version.txt")); }
-    // Runs the client until the stored version is the one given (or 60 s), then stops it.
+    // Runs the client until the stored version is the one given, then stops it; false when the client ends
+    // first (it stops itself after its run time, so a slow machine only makes this wait longer).
     bool RunClientTo(const std::string& version) {
-        const pid_t pid = Spawn();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool reached = false;
-        while (std::chrono::steady_clock::now() < deadline && !(reached = StoredVersion() == version + "\r\n")) {
+        const pid_t pid = Spawn("600");
+        for (;;) {
+            if (StoredVersion() == version + "\r\n") {
+                Kill(pid, SIGTERM);
+                return true;
+            }
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return StoredVersion() == version + "\r\n";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        Kill(pid, SIGTERM);
-        return reached;
     }
     // Every file of the version's content list is on disk with the listed hash, and the scripts are its own.
     void ExpectComplete(int n, const std::string& version) {

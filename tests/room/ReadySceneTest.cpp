@@ -5,6 +5,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScheduledTaps.h"
 #include "engine/ui/Canvas.h"
+#include "hall/AchievementCanvasControl.h"
+#include "hall/GuideCanvasControl.h"
 #include "net/NetLobby.h"
 #include "room/CardChoose_2020.h"
 #include "room/CountDownToBegain.h"
@@ -47,8 +49,12 @@ TEST_F(ReadySceneTest, OpeningPostsTheSettledCountsThenTheUserInfo) {
     Player::oldTicketNum = 40;
     Player::oldItenNum = 6;
     Player::hasSelectCard = true;
+    // The toast of the last achievement received shows when Ready opens, and the list empties.
+    ASSERT_NE(bingo::AchievementCanvasControl::Create(), nullptr);
+    Player::achievementArr = {7, 9};
     const double opened = engine::Time::time();
     ASSERT_NE(OpenReady(), nullptr);
+    EXPECT_TRUE(Player::achievementArr.empty());
     EXPECT_EQ(Player::currentScene, bingo::PlayerCurrentScene::PlayerAtReadyScene);
     EXPECT_FALSE(Player::hasSelectCard);
     StepSeconds(0.5f);
@@ -99,8 +105,13 @@ TEST_F(ReadySceneTest, PressesChooseUnlessTheCardsAreTaken) {
     OpenReady();
     Drain();
     Listen({PackCommand::CC_ReadySceneChangeCardNum, PackCommand::CC_SomeViewPushOutToShow});
+    // A press hides the tutorial canvas's dim layer.
+    bingo::GuideCanvasControl* guide = bingo::GuideCanvasControl::Create();
+    ASSERT_NE(guide, nullptr);
+    guide->GetBlackBg()->SetActive(true);
     Press(2);
     Drain();
+    EXPECT_FALSE(guide->GetBlackBg()->activeSelf());
     EXPECT_TRUE(Highlighted(2));
     EXPECT_FALSE(Highlighted(4));
     EXPECT_EQ(HeardIds(), (std::vector<int>{5013, 5005}));
