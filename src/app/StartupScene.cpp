@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "hall/AchievementCanvasControl.h"
 #include "hall/BottomGameItemClick.h"
+#include "hall/LuaHotfix.h"
 #include "hall/DownLoadManager.h"
 #include "hall/GuideCanvasControl.h"
 #include "hall/HallScene.h"
@@ -109,6 +110,7 @@ void RegisterClientScenes() {
     Accounts::Install();
     DownLoadManager::RegisterViewTypes();
     BottomGameItemClick::RegisterViewType();
+    LuaHotfix::RegisterViewType();
     DebugViewTypes::Register();
     // The test tools that test scenes and view templates place; the start-up scene creates none.
     DebugTools::RegisterViewTypes();

@@ -6,6 +6,7 @@
 #include "lua/LuaJson.h"
 
 #include "config/csvBigMapModel.h"
+#include "config/csvBottomGameBtnModel.h"
 #include "config/csvMod_minigame.h"
 #include "config/csvSystemUIBtnModel.h"
 #include "content/CheckPointType.h"
@@ -377,6 +378,16 @@ BINGO_LUA_BINDING(Downloads) {
         .Method("GetAssetBundleUpdateList", [](const LuaHotfix& h) { return h.GetAssetBundleUpdateList(); })
         .Method("IsNeedUpdate", &LuaHotfix::IsNeedUpdate)
         .Method("GetFileMD5Hash", [](LuaHotfix&, const std::string& file) { return LuaHotfix::GetFileMD5Hash(file); });
+
+    // The bottom game table's rows, which the hall's scripts give to the bottom game buttons.
+    lua::Class<BottomGameBtnModel>("BottomGameBtnModel")
+        .Field("Id", &BottomGameBtnModel::Id)
+        .Field("BtnImageName", &BottomGameBtnModel::BtnImageName)
+        .Field("RootAssetName", &BottomGameBtnModel::RootAssetName)
+        .Field("SceneAssetName", &BottomGameBtnModel::SceneAssetName)
+        .Field("SceneName", &BottomGameBtnModel::SceneName);
+    lua::Class<csvBottomGameBtnModel>("csvBottomGameBtnModel")
+        .StaticFunction("GetBigMapData", &csvBottomGameBtnModel::GetBigMapData);
 
     using B = BottomGameItemClick;
     lua::Class<B>("BottomGameItemClick")

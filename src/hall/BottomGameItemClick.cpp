@@ -38,9 +38,7 @@ bool WriteVersion(const std::string& folder, const std::string& name, const std:
 
 void BottomGameItemClick::RegisterViewType() {
     engine::ComponentTypes::Define<BottomGameItemClick>("BottomGameItemClick", [](auto& t) {
-        t.template Reference<engine::Transform>("progressModel", [](BottomGameItemClick& c, engine::Transform* v) {
-            c.progressModel = v ? v->gameObject() : nullptr;
-        });
+        t.template Reference<engine::GameObject>("progressModel", &BottomGameItemClick::progressModel);
         t.template Reference<engine::Image>("progressImg", &BottomGameItemClick::progressImg);
         t.template Reference<engine::Text>("progressText", &BottomGameItemClick::progressText);
         t.template Member<int>("gameId", &BottomGameItemClick::gameId);

@@ -55,9 +55,7 @@ void DownLoadManager::RegisterViewTypes() {
         t.template Reference<engine::Text>("progressText", &CheckPointManager::progressText);
     });
     engine::ComponentTypes::Define<SingleDownloadQuene>("SingleDownloadQuene", [](auto& t) {
-        t.template Reference<engine::Transform>("ProgressBg", [](SingleDownloadQuene& c, engine::Transform* v) {
-            c.ProgressBg = v ? v->gameObject() : nullptr;
-        });
+        t.template Reference<engine::GameObject>("ProgressBg", &SingleDownloadQuene::ProgressBg);
         t.template Reference<engine::Image>("progressImg", &SingleDownloadQuene::progressImg);
         t.template Reference<engine::Text>("progressText", &SingleDownloadQuene::progressText);
     });

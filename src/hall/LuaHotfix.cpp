@@ -2,6 +2,7 @@
 #include "hall/LuaHotfix.h"
 
 #include "base/Paths.h"
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SafePath.h"
 #include "engine/web/WebRequest.h"
@@ -43,6 +44,10 @@ bool WriteFile(const std::string& file, std::string_view bytes) {
 }
 
 }  // namespace
+
+void LuaHotfix::RegisterViewType() {
+    engine::ComponentTypes::Define<LuaHotfix>("LuaHotfix", [](auto&) {});
+}
 
 LuaHotfix::LuaHotfix() = default;
 LuaHotfix::~LuaHotfix() = default;

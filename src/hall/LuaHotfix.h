@@ -38,6 +38,9 @@ public:
     LuaHotfix();
     ~LuaHotfix() override;
 
+    // Its view-template component type "LuaHotfix" (no fields: a map node's template carries it).
+    static void RegisterViewType();
+
     // Starts the check of the game whose package folder is downloadUrl (its last part names the game).
     // Refused, with an error log and nothing else done: a game name that is empty, "." or ".." or that the
     // safe path helper refuses, and an address that is not https.

@@ -69,26 +69,6 @@ protected:
         }
         return out;
     }
-
-    // bingo-client on the fixture's folders with the arguments given; its output goes to client.log.
-    pid_t SpawnClient(std::vector<std::string> args) {
-        args.insert(args.begin(), {BINGO_CLIENT_BIN, "--data-dir", persistentDir(), "--shipped-dir", shippedDir()});
-        const std::string out = (temp_.path() / "client.log").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
 };
 
 TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSignsInOnTheNext) {
@@ -96,8 +76,8 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     StartClient();
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
-    EXPECT_EQ(Manager()->csvRowsCounted, 14);
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 14) << "every table of the control table is loaded";
+    EXPECT_EQ(Manager()->csvRowsCounted, 15);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 15) << "every table of the control table is loaded";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 1; })) << Status();
     EXPECT_EQ(engine::ScheduledTaps::Pending(), 0u);
     EXPECT_EQ(engine::GameObject::Find("LoadCanvas"), nullptr) << "the load scene is gone";
@@ -124,7 +104,7 @@ TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSi
     Tap({kGuest});
     ASSERT_TRUE(RunToHandOver()) << Status();
     EXPECT_TRUE(Manager()->loadQuene.empty());
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 14);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 15);
     EXPECT_EQ(Count("hall", "recv", 100), 1u) << "no login before the press";
     ASSERT_TRUE(RunUntil([&] { return InHall() && Count("social", "send", 4062) == 2; })) << Status();
     EXPECT_EQ(Downloads(), (std::vector<std::string>{"version.txt", "FloatSystem.json"}));

@@ -37,7 +37,7 @@ TEST_F(StartRoadTest, AFirstStartFromNothingReachesTheLoginScreenWithEveryTableA
     ASSERT_TRUE(RunToHandOver()) << Status();
     auto* lm = Manager();
     EXPECT_TRUE(lm->LoginUI->activeSelf());
-    EXPECT_EQ(lm->csvRowsCounted, 14);
+    EXPECT_EQ(lm->csvRowsCounted, 15);
     EXPECT_EQ(lm->InitCsvTableIndex, lm->csvRowsCounted);
     EXPECT_TRUE(bingo::GameManager::hasInitGame);
     ASSERT_NE(bingo::csvItemModel::GetItemData(1003), nullptr);
@@ -81,7 +81,7 @@ TEST_F(StartRoadTest, ASecondStartDownloadsNothing) {
     // Only the two checks of every start: the server's version and its float-system manifest.
     EXPECT_EQ(Downloads(), (std::vector<std::string>{"version.txt", "FloatSystem.json"}));
     EXPECT_TRUE(Manager()->loadQuene.empty());
-    EXPECT_EQ(Manager()->InitCsvTableIndex, 14);
+    EXPECT_EQ(Manager()->InitCsvTableIndex, 15);
     EXPECT_TRUE(bingo::NetLobby::hallNetHasOpen);
 }
 

@@ -4,6 +4,8 @@
 #include "hall/DownLoadManager.h"
 
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "support/hall/DownloadHubFixture.h"
 
 #include <fstream>
@@ -93,6 +95,20 @@ TEST_F(DownloadHubKeyedTest, AFailingPackageCountsOnceAnAttemptLetsOthersRunAndC
     EXPECT_EQ(ends_["SysBad"], 1);
     EXPECT_FALSE(again);
     EXPECT_EQ(DownLoadManager::systemDownload_ProgressDic.count("SysBad"), 0u);
+}
+
+TEST_F(DownloadHubKeyedTest, AKeyedViewsTemplateFieldsNameItsOwnObjects) {
+    ServeBundle("System/Good", "Good", "good.abpack");
+    engine::GameObject* view = Request("SysGood", "System/Good/good.abpack");
+    ASSERT_NE(view, nullptr);
+    auto* q = view->GetComponent<SingleDownloadQuene>();
+    ASSERT_NE(q, nullptr);
+    // The background is an object field: the template's path names the object itself.
+    ASSERT_TRUE(q->ProgressBg);
+    EXPECT_EQ(q->ProgressBg.get(), view->transform()->Find("progressBg")->gameObject());
+    EXPECT_EQ(q->progressImg.get(), view->transform()->Find("Bar/Fill")->gameObject()->GetComponent<engine::Image>());
+    EXPECT_EQ(q->progressText.get(), view->transform()->Find("Bar/Percent")->gameObject()->GetComponent<engine::Text>());
+    ASSERT_TRUE(StepUntil([&] { return ends_["SysGood"] == 1; }));
 }
 
 }  // namespace
