@@ -3,7 +3,8 @@
 # the development server starts (state under the user's data folder), the client runs against it with
 # --dump (launch, update, login screen, guest sign-in, hall, a round from the hall's level node through
 # "Ready", the game scene and the reward chest back to the hall, then the settings popup, the hall's on-demand
-# packages and the bottom bar's game), and the server stops when the client exits.
+# packages and the bottom bar's game, then back in the hall the friends popup and an upload of the own avatar),
+# and the server stops when the client exits.
 # Beside it a private message broker starts in the background (scripts/broker.sh; its folder and ports kept
 # under the server's state folder) with a publisher of a global chat line and a club call-ball now and then;
 # both stop with the client. Without a broker the run goes on without the feeds.
@@ -23,8 +24,8 @@ GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
 # and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
 # the run stops in the hall.
 ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
-# Back in the hall, the settings button opens the settings popup, its music switch turns music off and on again, and the
-# close button closes it. Empty: no settings.
+# Back in the hall, the settings button opens the settings popup, its music switch turns music off and on
+# again, and the close button closes it. Empty: no settings.
 SETTINGS_TAPS="Canvas/HallMain/BottomUI/SettingBtn@66 MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_ON@68
   MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_Off@70 MidCanvas/blackBg/UISetting(Clone)/CloseButton@72"
 # The on-demand packages: the album's keyed package, the scratch card's mini game, pet 1 (its view then
@@ -32,6 +33,14 @@ SETTINGS_TAPS="Canvas/HallMain/BottomUI/SettingBtn@66 MidCanvas/blackBg/UISettin
 DOWNLOAD_TAPS="Canvas/HallMain/DownloadsBar/AlbumBtn@75 Canvas/HallMain/DownloadsBar/MiniGameBtn@77
   Canvas/HallMain/DownloadsBar/PetBtn@79 MidCanvas/blackBg/Pet(Clone)/CloseBtn@82 Canvas/HallMain/BottomUI/GamesBtn@85
   Canvas/HallMain/UIBottomGameList/Games/BottomGame200@87"
+# Back from the bottom game's "Ready" to the hall: the friends popup, its collect tab (the hall server sends
+# the gift list) and its close button; then the avatar picker, whose gallery button picks the sample picture
+# below through the gallery stand-in and uploads it to the development server as the next avatar. Empty: no
+# presses.
+AVATAR_TAPS="Ready/ChooseCardMian/CloseBtn@92 DevHallCanvas/FriendsBtn@96 MidCanvas/blackBg/UIFriends(Clone)/Tabs/BtnC@98
+  MidCanvas/blackBg/UIFriends(Clone)/CloseBtn@101 DevHallCanvas/AvatarBtn@103
+  MidCanvas/blackBg/AvatarPicker(Clone)/Panel/Picker/GalleryBtn@105"
+GALLERY_PICTURE="tools/devserver/gallery-sample.png"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_url=""
@@ -52,7 +61,8 @@ mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
 for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
-for tap in $SETTINGS_TAPS $DOWNLOAD_TAPS; do client+=(--tap "$tap"); done
+for tap in $SETTINGS_TAPS $DOWNLOAD_TAPS $AVATAR_TAPS; do client+=(--tap "$tap"); done
+if [[ -n "$AVATAR_TAPS" ]]; then client+=(--gallery-picture "$root/$GALLERY_PICTURE"); fi
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"

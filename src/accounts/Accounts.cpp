@@ -88,6 +88,12 @@ void DefineFriendTypes() {
         t.template Reference<engine::GameObject>("friends", &UIFriends::friends);
         t.template Reference<engine::GameObject>("send", &UIFriends::send);
         t.template Reference<engine::GameObject>("collect", &UIFriends::collect);
+        // The popup's buttons are bound to these in the view template.
+        t.Operation("OnButton_A", [](UIFriends& c, const nlohmann::json&) { c.OnButton_A(); });
+        t.Operation("OnButton_B", [](UIFriends& c, const nlohmann::json&) { c.OnButton_B(); });
+        t.Operation("OnButton_C", [](UIFriends& c, const nlohmann::json&) { c.OnButton_C(); });
+        t.Operation("OnButtonFacebook", [](UIFriends& c, const nlohmann::json&) { c.OnButtonFacebook(); });
+        t.Operation("OnButton_X", [](UIFriends& c, const nlohmann::json&) { c.OnButton_X(); });
     });
     engine::ComponentTypes::Define<FBLogInTips_ForFriend>("FBLogInTips_ForFriend", [](auto& t) {
         t.template Reference<engine::GameObject>("ShowModel_AfterFBLogin", &FBLogInTips_ForFriend::ShowModel_AfterFBLogin);
@@ -98,6 +104,9 @@ void DefineFriendTypes() {
     });
     engine::ComponentTypes::Define<IVPickerExample>("IVPickerExample", [](auto& t) {
         t.template Member<std::string>("playerId", &IVPickerExample::playerId);
+        t.Operation("SelectImage", [](IVPickerExample& c, const nlohmann::json&) { c.SelectImage(); });
+        t.Operation("SelectAffirm", [](IVPickerExample& c, const nlohmann::json&) { c.SelectAffirm(); });
+        t.Operation("TestPost", [](IVPickerExample& c, const nlohmann::json&) { c.TestPost(); });
     });
 }
 

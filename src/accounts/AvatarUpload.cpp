@@ -206,29 +206,51 @@ void FacebookAvatar::SetUserFBIcon(const std::string& fbId, engine::GameObject* 
         engine::Log::Error("SetUserFBIcon: no application object");
         return;
     }
-    owner->StartRoutine(GetLocalUserIcon(fbId, obj));
-}
-
-engine::Routine FacebookAvatar::GetLocalUserIcon(std::string fbId, engine::Ref<engine::GameObject> obj) {
     const std::string path = PersistentFile(fbId + ".png");
     engine::Log::Info("SetUserFBIcon  path:" + path);
     std::error_code ec;
-    const bool cached = std::filesystem::is_regular_file(path, ec);
-    auto request = engine::WebRequest::GetTexture(cached ? path : PictureUrl(fbId));
-    request->Send();
-    co_await request;
-    if (request->isError()) {
-        engine::Log::Warning(request->error());
-        co_return;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        owner->StartRoutine(GetLocalUserIcon(path, obj));
+    } else {
+        owner->StartRoutine(SetUserIcon(fbId, obj));
     }
-    const auto& picture = request->texture();
-    if (!cached) ImageSaveLocal(picture, fbId + ".png");
+}
+
+namespace {
+
+void ShowFacebookPicture(const std::shared_ptr<engine::Texture2D>& picture, engine::GameObject* obj) {
     auto sprite = engine::Sprite::Create(
         picture, {0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())}, 0.0f, 0.0f);
     Player::UserFBIconSp = sprite;
     if (obj) {
         if (auto* image = obj->GetComponent<engine::Image>()) image->SetSprite(sprite);
     }
+}
+
+}  // namespace
+
+engine::Routine FacebookAvatar::GetLocalUserIcon(std::string path, engine::Ref<engine::GameObject> obj) {
+    // A plain path: the loader makes it a file:// address with its bytes escaped.
+    auto request = engine::WebRequest::GetTexture(path);
+    request->Send();
+    co_await request;
+    if (request->isError()) {
+        engine::Log::Warning(request->error());
+        co_return;
+    }
+    ShowFacebookPicture(request->texture(), obj.get());
+}
+
+engine::Routine FacebookAvatar::SetUserIcon(std::string fbId, engine::Ref<engine::GameObject> obj) {
+    auto request = engine::WebRequest::GetTexture(PictureUrl(fbId));
+    request->Send();
+    co_await request;
+    if (request->isError()) {
+        engine::Log::Warning(request->error());
+        co_return;
+    }
+    ImageSaveLocal(request->texture(), fbId + ".png");
+    ShowFacebookPicture(request->texture(), obj.get());
 }
 
 bool FacebookAvatar::ImageSaveLocal(const std::shared_ptr<engine::Texture2D>& picture, const std::string& fileName) {

@@ -90,8 +90,11 @@ public:
     // fbId + ".png" under the persistent folder or else from the Graph picture address (then cached). Runs
     // on GameManager.Instance; without it, or for an id that is not one plain name part, logged and nothing.
     static void SetUserFBIcon(const std::string& fbId, engine::GameObject* obj);
-    // The download routine itself, run on owner.
-    static engine::Routine GetLocalUserIcon(std::string fbId, engine::Ref<engine::GameObject> obj);
+    // Its two routines: the cached picture at path loaded with the web loader (as a file:// address), or the
+    // Graph picture of fbId downloaded and cached under fbId + ".png". Either shows the picture as above; a
+    // loader error is logged and changes nothing.
+    static engine::Routine GetLocalUserIcon(std::string path, engine::Ref<engine::GameObject> obj);
+    static engine::Routine SetUserIcon(std::string fbId, engine::Ref<engine::GameObject> obj);
     static bool ImageSaveLocal(const std::shared_ptr<engine::Texture2D>& picture, const std::string& fileName);
     static std::string GetLocalImagePath(const std::string& fileName);
     // The Graph picture address of an id: the setting FacebookGraphUrl + "/" + id + "/picture?type=large".

@@ -18,6 +18,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/web/WebRequest.h"
+#include "services/sdk/GalleryPicker.h"
 #include "services/sdk/SignInSdks.h"
 
 #include <filesystem>
@@ -64,6 +65,7 @@ int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "bingo-client: can't use the sign-in sample account \"" << *o.signInSample << "\"\n";
         return 2;
     }
+    if (o.galleryPicture) sdk::GalleryPicker::SetSamplePicture(*o.galleryPicture);
     std::error_code ec;
     std::filesystem::create_directories(engine::Application::persistentDataPath(), ec);
     if (ec) {

@@ -38,6 +38,7 @@ BINGO_LUA_BINDING(AccountsAvatars) {
         .Field("playerId", &LoadIconModel::playerId)
         .Field("headIndex", &LoadIconModel::headIndex)
         .Field("sendKey", &LoadIconModel::sendKey)
+        .Field("downloadOverAction", &LoadIconModel::downloadOverAction)
         .Field("downloadTimes", &LoadIconModel::downloadTimes)
         .Field("fileName", &LoadIconModel::fileName)
         .Field("IsCompareIconObjName_AfterDownload", &LoadIconModel::IsCompareIconObjName_AfterDownload);

@@ -18,12 +18,14 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGenerator.h"
+#include "engine/ui/UIEvent.h"
 #include "ui/BaseCell.h"
 #include "ui/BaseTableView.h"
 #include "ui/InputFieldScaler2.h"
 #include "ui/InputManager.h"
 #include "ui/ScrollView.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -185,10 +187,23 @@ BINGO_LUA_BINDING(ScrollInputEngine) {
             return engine::TextGenerator::GetPreferredHeight(text, s);
         });
 
+    using TextEvent = engine::UIEvent<const std::string&>;
+    lua::Class<TextEvent>("UIEvent<const string&>")
+        .NoGlobal()
+        .Method("AddListener", [](TextEvent& e, TextEvent::Listener fn) { return e.AddListener(std::move(fn)); })
+        .Method("RemoveListener", &TextEvent::RemoveListener)
+        .Method("RemoveAllListeners", &TextEvent::RemoveAllListeners)
+        .Method("GetListenerCount", &TextEvent::GetListenerCount)
+        .Method("Invoke", [](const TextEvent& e, const std::string& text) { e.Invoke(text); });
+
     lua::Class<engine::InputField>("InputField")
         .Base<engine::Selectable>()
         .Property("text", [](const engine::InputField& f) { return f.text(); },
                   [](engine::InputField& f, std::string t) { f.SetText(std::move(t)); })
+        .Field("characterLimit", &engine::InputField::characterLimit)
+        .Field("onValueChanged", &engine::InputField::onValueChanged)
+        .Field("onEndEdit", &engine::InputField::onEndEdit)
+        .Method("SetTextWithoutNotify", [](engine::InputField& f, std::string t) { f.SetTextWithoutNotify(std::move(t)); })
         .Property("textComponent", [](const engine::InputField& f) { return f.textComponent.get(); })
         .Property("isFocused", [](const engine::InputField& f) { return f.isFocused(); })
         .Method("ActivateInputField", &engine::InputField::ActivateInputField)

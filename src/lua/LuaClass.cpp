@@ -318,6 +318,31 @@ void PushInvoker(lua_State* L, Invoker* inv) {
     lua_pushcclosure(L, Dispatch, 1);
 }
 
+namespace {
+constexpr const char* kHostCallableMeta = "bingo.HostCallable";
+
+int CallHostCallable(lua_State* L) {
+    return RunInvoker(L, static_cast<RawInvoker*>(lua_touserdata(L, lua_upvalueindex(1))));
+}
+
+int DropHostCallable(lua_State* L) {
+    static_cast<RawInvoker*>(lua_touserdata(L, 1))->~RawInvoker();
+    return 0;
+}
+}  // namespace
+
+void PushHostCallable(lua_State* L, HostCallable fn) {
+    // The closure owns the callable through its upvalue; the userdata's __gc destroys it.
+    auto* inv = new (lua_newuserdatauv(L, sizeof(RawInvoker), 0)) RawInvoker(std::move(fn));
+    inv->name = "host callback";
+    if (luaL_newmetatable(L, kHostCallableMeta)) {
+        lua_pushcfunction(L, DropHostCallable);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, CallHostCallable, 1);
+}
+
 Box* ToBox(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(Box)) return nullptr;
     auto* b = static_cast<Box*>(lua_touserdata(L, idx));

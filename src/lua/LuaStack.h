@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -445,8 +446,32 @@ struct Stack<LuaFunction> {
     }
 };
 
+namespace detail {
+// A host callable pushed to Lua as a function: reads its arguments from index 1, pushes its results and
+// returns their number; it may throw like a bound call (turned into a Lua error once it has unwound).
+using HostCallable = std::function<int(lua_State*)>;
+void PushHostCallable(lua_State* L, HostCallable fn);
+
+// The target of a std::function read from a Lua function, so that pushing it back gives that function.
+template <class R, class... A>
+struct LuaCallback {
+    LuaFunction fn;
+    R operator()(A... args) const {
+        if constexpr (std::is_void_v<R>) {
+            fn.Post(args...);
+        } else {
+            if (!CheckMainThread("a Lua callback with a result")) return R{};
+            auto r = fn.template Call<R>(args...);
+            return r ? *r : R{};
+        }
+    }
+};
+}  // namespace detail
+
 // A Lua function where the host expects a std::function: called on the main thread at once, posted to it
 // from any other thread (results are then not available: a non-void callback gives R{} off the main thread).
+// Pushed back, a callback read from Lua is its own Lua function; one made by the host becomes a Lua function
+// that calls it (nil for an empty one).
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> {
     static constexpr bool kValue = true;
@@ -454,15 +479,32 @@ struct Stack<std::function<R(A...)>> {
     static std::function<R(A...)> Read(lua_State* L, int idx) {
         LuaFunction fn = Stack<LuaFunction>::Read(L, idx);
         if (!fn) return {};
-        return [fn](A... args) -> R {
-            if constexpr (std::is_void_v<R>) {
-                fn.Post(args...);
-            } else {
-                if (!CheckMainThread("a Lua callback with a result")) return R{};
-                auto r = fn.template Call<R>(args...);
-                return r ? *r : R{};
-            }
-        };
+        return detail::LuaCallback<R, A...>{std::move(fn)};
+    }
+    static void Push(lua_State* L, const std::function<R(A...)>& f) {
+        if (!f) {
+            lua_pushnil(L);
+            return;
+        }
+        if (const auto* cb = f.template target<detail::LuaCallback<R, A...>>()) {
+            Stack<LuaFunction>::Push(L, cb->fn);
+            return;
+        }
+        detail::PushHostCallable(L, [f](lua_State* S) { return CallWithStack(S, f, std::index_sequence_for<A...>{}); });
+    }
+
+private:
+    template <std::size_t... I>
+    static int CallWithStack(lua_State* L, const std::function<R(A...)>& f, std::index_sequence<I...>) {
+        // Braced initialisation reads the arguments left to right.
+        std::tuple<std::remove_cvref_t<A>...> args{lua::Read<std::remove_cvref_t<A>>(L, static_cast<int>(I) + 1)...};
+        if constexpr (std::is_void_v<R>) {
+            std::apply(f, args);
+            return 0;
+        } else {
+            lua::Push(L, std::apply(f, args));
+            return 1;
+        }
     }
 };
 

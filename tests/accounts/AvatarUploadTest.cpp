@@ -121,6 +121,31 @@ TEST_F(AvatarUploadTest, AGalleryPictureIsUploadedUnderItsNameAndThePopupIsGoneB
     EXPECT_EQ(upload.seen().size(), 1u);
 }
 
+TEST_F(AvatarUploadTest, TheGalleryStandInAnswersABrowseWithItsSamplePictureOnTheNextFrame) {
+    const std::string missing = persistentDir() + "/no-such-picture.png";
+    bingo::sdk::GalleryPicker::SetSamplePicture(missing);
+    auto* picker = OpenPicker("sample.jpg");
+    Step();
+    picker->SelectImage();
+    EXPECT_EQ(picker->log, "Log ") << "nothing before the next frame";
+    Step();
+    EXPECT_EQ(picker->log, "Log \ncan't load the picture " + missing);
+    ASSERT_TRUE(popup);
+
+    const std::string sample = persistentDir() + "/../gallery.jpg";
+    {
+        std::ofstream out(sample, std::ios::binary);
+        out << avatartest::JpegBytes(400, 300);
+    }
+    bingo::sdk::GalleryPicker::SetSamplePicture(sample);
+    picker->SelectImage();
+    Step(2);
+    EXPECT_FALSE(popup);
+    ASSERT_TRUE(Uploaded(1)) << log.All();
+    EXPECT_EQ(upload.seen()[0].fileName, "sample.jpg");
+    EXPECT_EQ(PictureSize(persistentDir() + "/sample.jpg"), std::make_pair(256, 192));
+}
+
 TEST_F(AvatarUploadTest, FailuresPost5019AndNever5014) {
     struct Case {
         const char* what;
@@ -178,6 +203,26 @@ TEST_F(AvatarUploadTest, TheFacebookPictureOfAnIdIsCachedAndThenServedWithoutARe
     Step(5);
     EXPECT_TRUE(log.Contains("refused file name", engine::LogType::Error));
     EXPECT_EQ(server->fileRequests(), 1);
+}
+
+TEST_F(AvatarUploadTest, ACachedFacebookPictureThatDoesNotLoadIsLoggedAndNeverFetched) {
+    served.Write("fb/556/picture", avatartest::JpegBytes(100, 100));
+    bingo::BuildSettings::SetString(FacebookAvatar::kGraphSetting, server->Url("/files/fb"));
+    {
+        std::ofstream broken(persistentDir() + "/556.png", std::ios::binary);
+        broken << "not a picture";
+    }
+    auto* app = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) app->AddComponent<engine::AudioSource>()->mute = true;
+    app->AddComponent<bingo::GameManager>();
+    auto* icon = ImageObject("icon");
+    const std::size_t warnings = log.Count(engine::LogType::Warning);
+    FacebookAvatar::SetUserFBIcon("556", icon);
+    ASSERT_TRUE(StepUntil([&] { return log.Count(engine::LogType::Warning) > warnings; })) << log.All();
+    Step(3);
+    EXPECT_FALSE(bingo::Player::UserFBIconSp);
+    EXPECT_EQ(server->fileRequests(), 0) << "a cached id never goes to the Graph address";
+    EXPECT_EQ(ReadFile(persistentDir() + "/556.png"), "not a picture") << "the cache file stays as it was";
 }
 
 TEST_F(AvatarUploadTest, TheLoginHooksStartTheFacebookUpload) {

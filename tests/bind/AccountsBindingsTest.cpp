@@ -8,7 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/AudioSource.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/web/WebRequest.h"
 #include "net/AppServices.h"
@@ -129,6 +132,58 @@ TEST_F(AccountsBindingsTest, ScriptsSetAndReadTheFieldsOfThePopupsAndTheChatPane
     ASSERT_TRUE(bingo::ChatManager::instance->sendMsgBtn);
     EXPECT_EQ(bingo::ChatManager::instance->textItemArr.size(), 1u);
     EXPECT_EQ(Eval<std::string>("model.fileName"), "5_1.jpg");
+}
+
+TEST_F(AccountsBindingsTest, AScriptUsesTheChatInputItsLimitAndItsEvents) {
+    auto* box = engine::GameObject::CreateWith<engine::RectTransform>("ChatInput");
+    box->AddComponent<engine::Image>();
+    auto* input = box->AddComponent<engine::InputField>();
+    bingo::ChatManager::instance->inputField = input;
+    Step();  // the panel starts and caps its input
+    Run(R"(
+        field = ChatManager.instance.inputField
+        changed, ended = {}, {}
+        field.onValueChanged:AddListener(function(text) changed[#changed + 1] = #text end)
+        field.onEndEdit:AddListener(function(text) ended[#ended + 1] = text end)
+        field.text = string.rep("a", 300)
+    )");
+    EXPECT_EQ(input->text(), std::string(256, 'a'));
+    EXPECT_EQ(Eval<int>("#field.text"), 256);
+    EXPECT_EQ(Eval<int>("changed[#changed]"), 256);
+    EXPECT_EQ(Eval<int>("field.onValueChanged:GetListenerCount()"), 2);
+
+    Run(R"(
+        field:SetTextWithoutNotify("")
+        quiet = #changed
+        field.characterLimit = 5
+        field:ActivateInputField()
+    )");
+    EXPECT_EQ(input->characterLimit, 5);
+    EXPECT_EQ(Eval<int>("field.characterLimit"), 5);
+    engine::Input::TypeText("abcdefgh\n");
+    Step();
+    EXPECT_EQ(input->text(), "abcde");
+    EXPECT_EQ(Eval<int>("#changed"), Eval<int>("quiet") + 1) << "typing notifies, the quiet write did not";
+    EXPECT_EQ(Eval<std::string>("ended[1]"), "abcde");
+    EXPECT_EQ(Eval<int>("#ended"), 1);
+}
+
+TEST_F(AccountsBindingsTest, ARequestsCallbackIsReadableAndSettableFromScripts) {
+    Run(R"(
+        got = nil
+        done = function(id, sprite) got = id end
+        model = LoadIconModel(nil, nil, "5", "1", "k", done, false)
+        same = rawequal(model.downloadOverAction, done)
+        model.downloadOverAction = function(id, sprite) got = "new " .. id end
+    )");
+    EXPECT_TRUE(Eval<bool>("same"));
+    auto model = Eval<std::shared_ptr<bingo::LoadIconModel>>("model");
+    ASSERT_TRUE(model && model->downloadOverAction);
+    model->downloadOverAction("5", nullptr);
+    EXPECT_EQ(Eval<std::string>("got"), "new 5");
+    Run("model.downloadOverAction = nil");
+    EXPECT_FALSE(model->downloadOverAction);
+    EXPECT_TRUE(Eval<bool>("model.downloadOverAction == nil"));
 }
 
 TEST_F(AccountsBindingsTest, AScriptHandsAGraphAnswerWithoutAPictureToTheApplicationObject) {

@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "lua/LuaClass.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace bingotest {
 
@@ -28,6 +30,12 @@ struct Counter {
 struct Tracker {
     static inline int destroyed = 0;
     ~Tracker() { ++destroyed; }
+};
+
+// A holder of a host callback, as a request keeps the function to call when it is done.
+struct Notifier {
+    std::function<void(const std::string&, int)> done;
+    std::function<int(int)> twice;
 };
 
 struct Probe : engine::Component {
@@ -54,6 +62,10 @@ BINGO_LUA_BINDING(LuaHostObjectTestTypes) {
         .StaticFunction("Sum", &Counter::Sum)
         .StaticField("instances", &Counter::instances)
         .StaticField("total", &Counter::total);
+    bingo::lua::Class<Notifier>("Notifier")
+        .Constructor<>()
+        .Field("done", &Notifier::done)
+        .Field("twice", &Notifier::twice);
     bingo::lua::Class<engine::Component>("Component").Property("name", [](const engine::Component& c) {
         return c.name();
     });
@@ -83,6 +95,34 @@ TEST_F(LuaHostObjects, MethodsFieldsAndStaticsByName) {
     EXPECT_EQ(Counter::total, -9007199254740993LL);
     EXPECT_EQ(Eval<int>("Counter.instances"), 4);
     EXPECT_TRUE(Eval<bool>("c.missing == nil"));
+}
+
+TEST_F(LuaHostObjects, CallbackFieldsReadBackAsCallableFunctions) {
+    auto n = std::make_shared<Notifier>();
+    env().SetGlobal("n", n);
+    // Set from Lua: the host calls it, and it reads back as the very same function.
+    Run("seen = nil; f = function(id, count) seen = id .. ':' .. count end; n.done = f");
+    ASSERT_TRUE(n->done);
+    n->done("77", 2);
+    EXPECT_EQ(Eval<std::string>("seen"), "77:2");
+    EXPECT_TRUE(Eval<bool>("rawequal(n.done, f)"));
+    // Set by the host: Lua gets a function that calls it, arguments and result converted.
+    n->twice = [](int v) { return v * 2; };
+    EXPECT_EQ(Eval<int>("n.twice(21)"), 42);
+    EXPECT_EQ(Eval<std::string>("type(n.twice)"), "function");
+    // Handed on: a host callback stored through Lua is still the host's.
+    Run("n.done = nil; local keep = n.twice; n.twice = nil; n.twice = keep");
+    EXPECT_FALSE(n->done);
+    EXPECT_TRUE(Eval<bool>("n.done == nil"));
+    ASSERT_TRUE(n->twice);
+    EXPECT_EQ(n->twice(5), 10);
+    // A wrong argument to a host callback is a Lua error, not a crash.
+    Run("ok, err = pcall(n.twice, 'x')");
+    EXPECT_FALSE(Eval<bool>("ok"));
+    EXPECT_NE(Eval<std::string>("err").find("number"), std::string::npos) << Eval<std::string>("err");
+    // Lua drops its copy: the host's callback is still whole.
+    Run("keep = nil; collectgarbage(); collectgarbage()");
+    EXPECT_EQ(n->twice(3), 6);
 }
 
 TEST_F(LuaHostObjects, WrongWritesAreLuaErrors) {

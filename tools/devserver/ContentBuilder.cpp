@@ -138,7 +138,7 @@ std::string ContentBuilder::AddressTable() const {
     return Csv({"Id,GameManagerHostUrl,HallIp,HallPort,IconUrl,SocialContactIp,SocialContactPort,ChatIp,ChatPort,"
                 "ChatChannel,ClubCallBallIp,ClubCallBallPort,ClubCallBallChannel,HeadIconUrl",
                 "1," + res + "," + h + "," + std::to_string(endpoints_.hallPort) + "," + res + "/upload," + h + "," +
-                    std::to_string(endpoints_.socialPort) + "," + chat + "," + club + "," + res + "/headImage"});
+                    std::to_string(endpoints_.socialPort) + "," + chat + "," + club + "," + res + "/headImage/"});
 }
 
 void ContentBuilder::BuildAll() {

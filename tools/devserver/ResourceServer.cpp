@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -45,6 +46,45 @@ ResourceServer::ResourceServer(std::string root, const std::string& host, int po
         log_.Event("resource", "GET", {{"path", rel}, {"status", 200}, {"bytes", body.size()}});
         res.set_content(std::move(body), "application/octet-stream");
     });
+    // The avatar upload: the body is the picture, the header "fileName" its name, one plain name part. It is
+    // kept under "headImage/" of the tree, where the avatar address serves it.
+    server_->Post("/upload", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.get_header_value("fileName");
+        const bool plain = !name.empty() && name.find_first_of("/?#%") == std::string::npos && !name.starts_with(".") &&
+                           engine::SafePath::IsSafe(name);
+        if (!plain || req.body.empty() || req.body.size() > kMaxUploadBytes) {
+            res.status = 400;
+            res.set_content("refused", "text/plain");
+            log_.Event("resource", "POST", {{"path", "upload"}, {"fileName", name}, {"status", 400}, {"bytes", req.body.size()}});
+            return;
+        }
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::path(root_) / "headImage";
+        std::filesystem::create_directories(dir, ec);
+        const std::filesystem::path temp = dir / ("." + name + ".part");
+        bool written = false;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            written = static_cast<bool>(out.write(req.body.data(), static_cast<std::streamsize>(req.body.size())));
+        }
+        if (written) {
+            std::filesystem::rename(temp, dir / name, ec);
+            written = !ec;
+        }
+        if (!written) {
+            std::filesystem::remove(temp, ec);
+            res.status = 500;
+            res.set_content("not stored", "text/plain");
+            log_.Event("resource", "POST", {{"path", "upload"}, {"fileName", name}, {"status", 500}});
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            uploads_.push_back(name);
+        }
+        log_.Event("resource", "POST", {{"path", "upload"}, {"fileName", name}, {"status", 200}, {"bytes", req.body.size()}});
+        res.set_content("ok", "text/plain");
+    });
     port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
     if (port_ <= 0) throw std::runtime_error("resource server: can't listen on " + host + ":" + std::to_string(port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -60,6 +100,11 @@ ResourceServer::~ResourceServer() {
 std::vector<std::string> ResourceServer::Served() const {
     std::lock_guard lock(mutex_);
     return served_;
+}
+
+std::vector<std::string> ResourceServer::Uploads() const {
+    std::lock_guard lock(mutex_);
+    return uploads_;
 }
 
 void ResourceServer::ClearServed() {

@@ -1,5 +1,6 @@
-// The https resource server: serves the built tree read-only, logs one JSON line per request and counts
-// the bytes it sent. Paths are joined under the tree by the safe path helper; anything else is 404.
+// The https resource server: serves the built tree, logs one JSON line per request and counts the bytes it
+// sent. Paths are joined under the tree by the safe path helper; anything else is 404. It also takes the
+// avatar upload (POST "/upload"), kept under "headImage/" of the tree.
 #pragma once
 
 #include "devserver/JsonLog.h"
@@ -31,6 +32,9 @@ public:
     std::vector<std::string> Served() const;
     std::uint64_t BytesServed() const { return bytes_.load(); }
     void ClearServed();
+    // File names of the avatar uploads taken since the start, in order.
+    std::vector<std::string> Uploads() const;
+    static constexpr std::size_t kMaxUploadBytes = 8u << 20;
 
 private:
     std::string root_;
@@ -41,6 +45,7 @@ private:
     std::atomic<std::uint64_t> bytes_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> served_;
+    std::vector<std::string> uploads_;
 };
 
 }  // namespace devserver

@@ -38,6 +38,7 @@ std::string CommandLineUsage() {
            "                      pressed in the order given. The guest sign-in button of the login screen:\n"
            "                      LoadCanvas/LoginUI/TouristBtn\n"
            "  --sign-in-sample F  JSON sample account the Facebook and Apple sign-in stand-ins answer with\n"
+           "  --gallery-picture F picture file (PNG or JPEG) the gallery picker stand-in answers a browse with\n"
            "Without --frames or --seconds the client runs until SIGINT or SIGTERM.\n";
 }
 
@@ -111,10 +112,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             while (v.size() > 1 && v.back() == '/' && v[v.size() - 2] != '/') v.pop_back();
             o.hostUrl = v;
-        } else if (name == "--ca-file" || name == "--sign-in-sample") {
+        } else if (name == "--ca-file" || name == "--sign-in-sample" || name == "--gallery-picture") {
             if (!value(v)) return fail(name + " needs a file");
             if (v.empty()) return fail(name + " needs a file, not an empty text");
-            (name == "--ca-file" ? o.caFile : o.signInSample) = v;
+            (name == "--ca-file" ? o.caFile : name == "--sign-in-sample" ? o.signInSample : o.galleryPicture) = v;
         } else if (name == "--tap") {
             if (!value(v)) return fail("--tap needs an object path");
             std::string why;

@@ -1,6 +1,6 @@
 // The command line of bingo-client: folders, platform identity, frame rate, how long to run, tree dumps,
 // and the development options (resource server, an extra trusted CA, scheduled taps, a sample account for
-// the sign-in stand-ins).
+// the sign-in stand-ins, a picture for the gallery stand-in).
 // Parsing never exits or prints: a bad argument is an error text for the caller.
 #pragma once
 
@@ -26,6 +26,7 @@ struct ClientOptions {
     std::optional<std::string> caFile;      // --ca-file; refused with an "http://" --host-url
     std::vector<TapSpec> taps;              // --tap PATH[@SECONDS], repeatable
     std::optional<std::string> signInSample;  // --sign-in-sample
+    std::optional<std::string> galleryPicture;  // --gallery-picture
     bool help = false;                      // --help / -h
 };
 

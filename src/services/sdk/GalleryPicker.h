@@ -1,6 +1,6 @@
 // The device gallery's image picker: a permission check, browsing with crop and aspect ratio, and the
 // image-loaded, cancelled and error events. The stand-in records its calls (service "GalleryPicker") and
-// fires its events when a test or tool says so; like the device's, the pictures it hands out are not
+// fires its events when a test or tool says so (or answers a browse with a sample picture); like the device's, the pictures it hands out are not
 // readable. Main thread only.
 #pragma once
 
@@ -30,6 +30,9 @@ public:
     static void FireImageLoaded(const std::string& path, const engine::Texture2D& picture, int orientation = 0);
     static void FireCancel();
     static void FireError(const std::string& text);
+    // For runs on this machine: the picture file that every browse is answered with on the next frame (an
+    // image-loaded event with that path, or an error event when the file does not load). Empty: no answer.
+    static void SetSamplePicture(std::string path);
 
     static void ResetStatics();
 };
