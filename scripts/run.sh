@@ -2,8 +2,8 @@
 # Set-up, Release build of bingo-client and bingo-devserver, then the client's whole road on this machine:
 # the development server starts (state under the user's data folder), the client runs against it with
 # --dump (launch, update, login screen, guest sign-in, hall, a round from the hall's level node through
-# "Ready", the game scene and the reward chest back to the hall, then the hall's on-demand packages and the
-# bottom bar's game), and the server stops when the client exits.
+# "Ready", the game scene and the reward chest back to the hall, then the settings popup, the hall's on-demand
+# packages and the bottom bar's game), and the server stops when the client exits.
 # Beside it a private message broker starts in the background (scripts/broker.sh; its folder and ports kept
 # under the server's state folder) with a publisher of a global chat line and a club call-ball now and then;
 # both stop with the client. Without a broker the run goes on without the feeds.
@@ -23,12 +23,17 @@ GUEST_TAP="LoadCanvas/LoginUI/TouristBtn"
 # and returns to "Ready"), and 60 s after start the Ready panel's close button, back to the hall. Empty:
 # the run stops in the hall.
 ROUND_TAPS="DevHallCanvas/Node100 Ready/ChooseCardMian/Left/Btn2 Ready/ChooseCardMian/CloseBtn@60"
-# Back in the hall, the on-demand packages: a new player's welcome gift taken (the bars slide in), the
-# album's keyed package, the scratch card's mini game, pet 1 (its view then closed), and the bottom bar's
-# game list, whose game downloads its scene and enters "Ready". Empty: none of them.
-DOWNLOAD_TAPS="Canvas/HallMain/UIWelcome(Clone)/OkBtn@63 Canvas/HallMain/DownloadsBar/AlbumBtn@66 Canvas/HallMain/DownloadsBar/MiniGameBtn@68
-  Canvas/HallMain/DownloadsBar/PetBtn@70 MidCanvas/blackBg/Pet(Clone)/CloseBtn@73 Canvas/HallMain/BottomUI/GamesBtn@76
-  Canvas/HallMain/UIBottomGameList/Games/BottomGame200@78"
+# Back in the hall: a new player's welcome gift taken (the bars slide in). Empty: the popup stays.
+WELCOME_TAPS="Canvas/HallMain/UIWelcome(Clone)/OkBtn@63"
+# The settings button opens the settings popup, its music switch turns music off and on again, and the
+# close button closes it. Empty: no settings.
+SETTINGS_TAPS="Canvas/HallMain/BottomUI/SettingBtn@66 MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_ON@68
+  MidCanvas/blackBg/UISetting(Clone)/Music/MusicButton_Off@70 MidCanvas/blackBg/UISetting(Clone)/CloseButton@72"
+# The on-demand packages: the album's keyed package, the scratch card's mini game, pet 1 (its view then
+# closed), and the bottom bar's game list, whose game downloads its scene and enters "Ready". Empty: none.
+DOWNLOAD_TAPS="Canvas/HallMain/DownloadsBar/AlbumBtn@75 Canvas/HallMain/DownloadsBar/MiniGameBtn@77
+  Canvas/HallMain/DownloadsBar/PetBtn@79 MidCanvas/blackBg/Pet(Clone)/CloseBtn@82 Canvas/HallMain/BottomUI/GamesBtn@85
+  Canvas/HallMain/UIBottomGameList/Games/BottomGame200@87"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 server_url=""
@@ -49,7 +54,7 @@ mkdir -p "$data"
 client=("$root/build-release/src/app/bingo-client" --data-dir "$data" --dump)
 if [[ -n "$GUEST_TAP" ]]; then client+=(--tap "$GUEST_TAP"); fi
 for tap in $ROUND_TAPS; do client+=(--tap "$tap"); done
-for tap in $DOWNLOAD_TAPS; do client+=(--tap "$tap"); done
+for tap in $WELCOME_TAPS $SETTINGS_TAPS $DOWNLOAD_TAPS; do client+=(--tap "$tap"); done
 
 if [[ -n "$server_url" ]]; then
   exec "${client[@]}" --shipped-dir "$root/shipped" --host-url "$server_url" "$@"

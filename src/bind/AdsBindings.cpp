@@ -37,6 +37,7 @@ BINGO_LUA_BINDING(Ads) {
         .Method("CheckIsReady_RewardedAd", &MaxAdsManager::CheckIsReady_RewardedAd)
         .Method("LoadRewardedAd", &MaxAdsManager::LoadRewardedAd)
         .Method("LoadInterstitial", &MaxAdsManager::LoadInterstitial)
+        .StaticFunction("ShowMediationDebugger", [] { sdk::SdkServices::AdMediation().ShowMediationDebugger(); })
         .Method("OnInterstitialLoadedEvent", &Handler<&MaxAdsManager::OnInterstitialLoadedEvent>)
         .Method("OnInterstitialFailedEvent", &Handler<&MaxAdsManager::OnInterstitialFailedEvent>)
         .Method("InterstitialFailedToDisplayEvent", &Handler<&MaxAdsManager::InterstitialFailedToDisplayEvent>)

@@ -71,6 +71,7 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .StaticField("HasDynamicLinkArrAllSendOver", &GameManager::HasDynamicLinkArrAllSendOver)
         .StaticProperty("GameNetStatu", [] { return static_cast<int>(GameManager::GameNetStatu); })
         .StaticFunction("ApplicationQuit", &GameManager::ApplicationQuit)
+        .StaticFunction("GetAdvertisingID", &GameManager::GetAdvertisingID)
         .StaticFunction("HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild",
                         &GameManager::HiddenEachDontDestoryCanvasBlackBgAndDestoryAllChild)
         .Field("readyCounyDownNum", &GameManager::readyCounyDownNum)
@@ -88,6 +89,11 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .Field("hasGetDataFor401", &GameManager::hasGetDataFor401)
         .Field("isTestFriendModel", &GameManager::isTestFriendModel)
         .Method("RefreshPlayerInfo", &GameManager::RefreshPlayerInfo)
+        .Method("GetHTTPRequestShortLink",
+                [](GameManager& gm, const std::string& longDynamicLink,
+                   std::optional<std::function<void(bool, const std::string&)>> callBack) {
+                    gm.GetHTTPRequestShortLink(longDynamicLink, callBack.value_or(nullptr));
+                })
         .Method("BackToHall", &GameManager::BackToHall)
         .Method("TouristFaceBookLoginClick", &GameManager::TouristFaceBookLoginClick)
         .Method("LoadGameScene", &GameManager::LoadGameScene)

@@ -8,8 +8,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Dropdown.h"
+#include "hall/ShowSetting.h"
 #include "hall/UIAward.h"
 #include "hall/UIPlayerInfo.h"
+#include "hall/UISettings.h"
 #include "hall/UIShop.h"
 #include "hall/UIWelcome.h"
 
@@ -130,6 +133,51 @@ BINGO_LUA_BINDING(HallPopups) {
         .Method("ShowIn", &UIPlayerInfo::ShowIn)
         .Method("onClickCloseBtn", &UIPlayerInfo::onClickCloseBtn)
         .Method("FinishUIOut", &UIPlayerInfo::FinishUIOut);
+
+    lua::Class<ShowSetting>("ShowSetting")
+        .Base<Component>()
+        .Method("BtnClick", &ShowSetting::BtnClick)
+        .Method("ShowSettingView", &ShowSetting::ShowSettingView);
+    lua::Class<UISettings>("UISettings")
+        .Base<Component>()
+        .Field("on_offMusic", &UISettings::on_offMusic)
+        .Field("MusicButton_Off", &UISettings::MusicButton_Off)
+        .Field("MusicButton_ON", &UISettings::MusicButton_ON)
+        .Field("SoundButton_Off", &UISettings::SoundButton_Off)
+        .Field("SoundButton_ON", &UISettings::SoundButton_ON)
+        .Field("VoiceButton_Off", &UISettings::VoiceButton_Off)
+        .Field("VoiceButton_ON", &UISettings::VoiceButton_ON)
+        .Field("ChangeLanguageBtn", &UISettings::ChangeLanguageBtn)
+        .Field("LanguageDropDown", &UISettings::LanguageDropDown)
+        .Field("showBut", &UISettings::showBut)
+        .Field("text_Lg", &UISettings::text_Lg)
+        .Field("isLg", &UISettings::isLg)
+        .Field("text_Version", &UISettings::text_Version)
+        .Field("text_ID", &UISettings::text_ID)
+        .Field("getBG", &UISettings::getBG)
+        .Field("ForIosObj", &UISettings::ForIosObj)
+        .Field("ForIos_FB_Btn", &UISettings::ForIos_FB_Btn)
+        .Field("ForIos_Apple_Btn", &UISettings::ForIos_Apple_Btn)
+        .Field("ForIos_LogOut_Btn", &UISettings::ForIos_LogOut_Btn)
+        .Field("version", &UISettings::version)
+        .Field("IsShowFBLoginText", &UISettings::IsShowFBLoginText)
+        .Method("OnMusicButton_Off", &UISettings::OnMusicButton_Off)
+        .Method("OnMusicButton_ON", &UISettings::OnMusicButton_ON)
+        .Method("OnSoundButton_Off", &UISettings::OnSoundButton_Off)
+        .Method("OnSoundButton_ON", &UISettings::OnSoundButton_ON)
+        .Method("OnVoiceButton_Off", &UISettings::OnVoiceButton_Off)
+        .Method("OnVoiceButton_ON", &UISettings::OnVoiceButton_ON)
+        .Method("OnLanguageButton", &UISettings::OnLanguageButton)
+        .Method("OnLoginButton", &UISettings::OnLoginButton)
+        .Method("OnLobbyButton", &UISettings::OnLobbyButton)
+        .Method("OnButton_X", &UISettings::OnButton_X)
+        .Method("OnMouseButtonSupport", &UISettings::OnMouseButtonSupport)
+        .Method("OnMouseButtonRatcUs", &UISettings::OnMouseButtonRatcUs)
+        .Method("ForIos_FB_BtnClick", &UISettings::ForIos_FB_BtnClick)
+        .Method("ForIos_LogOut_BtnClick", &UISettings::ForIos_LogOut_BtnClick)
+        .Method("FaceBookExitClick", &UISettings::FaceBookExitClick)
+        .Method("RefreshUIWithState", &UISettings::RefreshUIWithState)
+        .Method("GotoEmail", &UISettings::GotoEmail);
 }
 
 }  // namespace bingo

@@ -100,7 +100,8 @@ void LogScrub::CollectKnownSecrets() {
         if (auto value = engine::SecureStore::Get(key)) AddSecret(value->reveal());
     }
     for (const char* key :
-         {"GameAnalyticsClientKey", "AttributionDevKey", "AdMediationSdkKey", "TokenAttributionAppToken"}) {
+         {"GameAnalyticsClientKey", "AttributionDevKey", "AdMediationSdkKey", "TokenAttributionAppToken",
+          "DynamicLinkApiKey"}) {
         if (auto value = BuildSettings::GetString(key)) AddSecret(*value);
     }
 }

@@ -2,6 +2,7 @@
 #include "debug/TestEditBtnControl.h"
 
 #include "accounts/FBMgr.h"
+#include "accounts/MaxAdsManager.h"
 #include "base/AppState.h"
 #include "base/BuildSettings.h"
 #include "base/Player.h"
@@ -18,6 +19,7 @@
 #include "services/sdk/DynamicLinks.h"
 #include "services/sdk/SdkServices.h"
 #include "services/sdk/SignInSdks.h"
+#include "startup/GameManager.h"
 
 #include <charconv>
 #include <functional>
@@ -237,7 +239,8 @@ void TestEditBtnControl::ClearAB() {
 
 void TestEditBtnControl::ShowRewardVideo() {
     engine::Log::Info("ShowRewardVideo  展示激励视频广告");
-    sdk::SdkServices::AdMediation().ShowRewardedAd(kAdPlacement);
+    if (MaxAdsManager* ads = MaxAdsManager::instanse.get()) ads->ShowRewardVideo(kAdPlacement);
+    else engine::Log::Error("TestEditBtnControl: 没有 MaxAdsManager");
 }
 
 void TestEditBtnControl::ShowInterstitialDebugView() {
@@ -247,7 +250,8 @@ void TestEditBtnControl::ShowInterstitialDebugView() {
 
 void TestEditBtnControl::LoadInterstitialBtnClick() {
     engine::Log::Info("LoadInterstitialBtnClick  加载插屏广告");
-    sdk::SdkServices::AdMediation().ShowInterstitial(kAdPlacement);
+    if (MaxAdsManager* ads = MaxAdsManager::instanse.get()) ads->showInterstitialAd(kAdPlacement);
+    else engine::Log::Error("TestEditBtnControl: 没有 MaxAdsManager");
 }
 
 void TestEditBtnControl::LongDynamicLinkBtnClick() {
@@ -273,8 +277,21 @@ void TestEditBtnControl::ShortDynamicLincBtnClick() {
     c.utmTerm = "myterm";
     c.utmContent = "mycontent";
     const std::string link = sdk::DynamicLinks::Builder().LongDynamicLink(c);
-    // The short form comes from the deep-link service's short-link request, which the client has not yet.
-    engine::Log::Warning("TestEditBtnControl: 短链接服务不可用, 长链接 " + link + " 未分享");
+    GameManager* gm = GameManager::Instance.get();
+    if (!gm) {
+        engine::Log::Error("TestEditBtnControl: 没有 GameManager");
+        return;
+    }
+    // A failed short-link request shares nothing.
+    gm->GetHTTPRequestShortLink(link, [](bool success, const std::string& shortLink) {
+        if (!success) return;
+        MyFB::FBShareLink(
+            shortLink, "测试短动态连接", kShareDescription, TestPicture(),
+            [](const std::string& postId) { engine::Log::Info("分享短动态连接成功  postId:" + postId); },
+            [](bool isCancel, const std::string& errorInfo) {
+                engine::Log::Info("分享短动态连接失败  isCancel:" + TrueFalse(isCancel) + "  errorInfo:" + errorInfo);
+            });
+    });
 }
 
 void TestEditBtnControl::GoMainLineBtnClick() { PostLocal(static_cast<std::int32_t>(PackCommand::CC_GoMainLineScene)); }

@@ -21,6 +21,9 @@
 #include "hall/HallSmallControls.h"
 #include "hall/UIHuaYuan.h"
 #include "hall/UISaiMa.h"
+#include "engine/ui/Dropdown.h"
+#include "hall/ShowSetting.h"
+#include "hall/UISettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -182,6 +185,43 @@ void DefineTypes() {
         Ref(t, "img_buildmen", &UIHuaYuan::img_buildmen);
         Ref(t, "particleObj", &UIHuaYuan::particleObj);
         Ref(t, "uiAward", &UIHuaYuan::uiAward);
+    });
+    ComponentTypes::Define<ShowSetting>("ShowSetting", [](auto& t) {
+        t.Operation("BtnClick", [](ShowSetting& c, const nlohmann::json&) { c.BtnClick(); });
+    });
+    ComponentTypes::Define<UISettings>("UISettings", [](auto& t) {
+        t.template Member<bool>("on_offMusic", &UISettings::on_offMusic);
+        Ref(t, "MusicButton_Off", &UISettings::MusicButton_Off);
+        Ref(t, "MusicButton_ON", &UISettings::MusicButton_ON);
+        Ref(t, "SoundButton_Off", &UISettings::SoundButton_Off);
+        Ref(t, "SoundButton_ON", &UISettings::SoundButton_ON);
+        Ref(t, "VoiceButton_Off", &UISettings::VoiceButton_Off);
+        Ref(t, "VoiceButton_ON", &UISettings::VoiceButton_ON);
+        Ref(t, "ChangeLanguageBtn", &UISettings::ChangeLanguageBtn);
+        Ref(t, "LanguageDropDown", &UISettings::LanguageDropDown);
+        Ref(t, "showBut", &UISettings::showBut);
+        Ref(t, "text_Lg", &UISettings::text_Lg);
+        t.template Member<bool>("isLg", &UISettings::isLg);
+        Ref(t, "text_Version", &UISettings::text_Version);
+        Ref(t, "text_ID", &UISettings::text_ID);
+        Ref(t, "ForIosObj", &UISettings::ForIosObj);
+        Ref(t, "ForIos_FB_Btn", &UISettings::ForIos_FB_Btn);
+        Ref(t, "ForIos_Apple_Btn", &UISettings::ForIos_Apple_Btn);
+        Ref(t, "ForIos_LogOut_Btn", &UISettings::ForIos_LogOut_Btn);
+        using Op = void (UISettings::*)();
+        const std::pair<const char*, Op> ops[] = {
+            {"OnMusicButton_Off", &UISettings::OnMusicButton_Off}, {"OnMusicButton_ON", &UISettings::OnMusicButton_ON},
+            {"OnSoundButton_Off", &UISettings::OnSoundButton_Off}, {"OnSoundButton_ON", &UISettings::OnSoundButton_ON},
+            {"OnVoiceButton_Off", &UISettings::OnVoiceButton_Off}, {"OnVoiceButton_ON", &UISettings::OnVoiceButton_ON},
+            {"OnLanguageButton", &UISettings::OnLanguageButton},   {"OnLoginButton", &UISettings::OnLoginButton},
+            {"OnLobbyButton", &UISettings::OnLobbyButton},         {"OnButton_X", &UISettings::OnButton_X},
+            {"OnMouseButtonSupport", &UISettings::OnMouseButtonSupport},
+            {"OnMouseButtonRatcUs", &UISettings::OnMouseButtonRatcUs},
+            {"ForIos_FB_BtnClick", &UISettings::ForIos_FB_BtnClick},
+        };
+        for (const auto& [name, op] : ops) {
+            t.Operation(name, [op](UISettings& c, const nlohmann::json&) { (c.*op)(); });
+        }
     });
     ComponentTypes::Define<RoleAni>("RoleAni", [](auto& t) {
         t.Custom("aniConfig", [](RoleAni& c, const nlohmann::json& v, const engine::TemplateContext&) {

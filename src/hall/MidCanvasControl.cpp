@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "engine/web/WebRequest.h"
 #include "engine/platform/SafePath.h"
+#include "engine/input/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Canvas.h"
@@ -29,6 +30,8 @@ MidCanvasControl* MidCanvasControl::Create() {
     auto* canvas = engine::GameObject::CreateWith<engine::RectTransform>("MidCanvas");
     canvas->SetActive(false);  // wakes with its dim layer in place
     canvas->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
+    // The popups on the dim layer take the player's taps.
+    canvas->AddComponent<engine::GraphicRaycaster>();
     auto* bg = engine::GameObject::CreateWith<engine::RectTransform>("blackBg", canvas->transform());
     bg->AddComponent<engine::Image>();
     bg->SetActive(false);

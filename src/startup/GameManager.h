@@ -127,6 +127,13 @@ public:
     // Push token and push message from the app-analytics service; any thread. Only logged and passed on.
     static void OnTokenReceived(const std::string& sender, const std::string& token);
     static void OnMessageReceived(const std::string& sender, const sdk::PushMessage& e);
+    // The device's advertising id; "none" when the service has none, "" (logged) when it fails.
+    static std::string GetAdvertisingID();
+    // Asks the deep-link service for the short form of a long link; callBack (may be empty) gets (true,
+    // short link), or (false, the error text) on a transport or HTTP error or an answer without a string
+    // "shortLink" ("no shortLink"). The request is logged without its query, which holds the API key.
+    void GetHTTPRequestShortLink(const std::string& longDynamicLink,
+                                 std::function<void(bool success, const std::string& text)> callBack);
     void InitGame() {}
     void ShowIconAnimationWithBigMapModel() {}
     engine::Routine Close();

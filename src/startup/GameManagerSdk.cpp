@@ -8,9 +8,13 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
 #include "services/RecordPush.h"
 #include "services/sdk/FirebaseAnalyticsLogEvent.h"
+#include "services/sdk/DynamicLinks.h"
 #include "services/sdk/SdkRecorder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +23,43 @@ namespace bingo {
 namespace {
 
 std::string Setting(const char* key) { return BuildSettings::GetString(key).value_or(std::string()); }
+
+// A text with every occurrence of the key replaced by "***" (an error text may quote the address).
+std::string WithoutKey(std::string text, const std::string& key) {
+    if (key.empty()) return text;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 3)) text.replace(at, key.size(), "***");
+    return text;
+}
+
+engine::Routine ShortLinkRoutine(std::string longDynamicLink, std::function<void(bool, const std::string&)> callBack) {
+    const std::string endpoint = Setting("DynamicLinkApiHost") + "/v1/shortLinks";
+    const std::string key = Setting("DynamicLinkApiKey");
+    // The query carries the API key: only the address without it goes to the log.
+    engine::Log::Info("GetHTTPRequestShortLink POST " + endpoint);
+    auto request = engine::WebRequest::Post(endpoint + "?key=" + sdk::EncodeQueryValue(key),
+                                            {{"longDynamicLink", longDynamicLink}});
+    request->Send();
+    co_await request;
+    if (request->isError()) {
+        const std::string error = WithoutKey(request->error(), key);
+        engine::Log::Error(error);
+        if (callBack) callBack(false, error);
+        co_return;
+    }
+    engine::Log::Info("Form upload complete! " + request->GetResponseHeader("response"));
+    const std::string body = request->text();
+    std::optional<std::string> shortLink;
+    const auto doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_object()) {
+        auto it = doc.find("shortLink");
+        if (it != doc.end() && it->is_string()) shortLink = it->get<std::string>();
+    }
+    engine::Log::Info("HTTP Response text: " + body);
+    if (!callBack) co_return;
+    // An answer without a short link is a failure, not a success with nothing to share.
+    if (shortLink) callBack(true, *shortLink);
+    else callBack(false, "no shortLink");
+}
 
 }  // namespace
 
@@ -86,18 +127,38 @@ void GameManager::OnApplicationPause(bool paused) {
     if (Instance.get() != this) return;
     engine::Log::Info(std::string("GameManager OnApplicationPause ") + (paused ? "True" : "False"));
     if (!engine::Application::isMobilePlatform()) return;
-    sdk::SdkRecorder::Record({"GameAnalytics", paused ? "OnStop" : "OnResume", nlohmann::ordered_json::object()});
-    sdk::SdkRecorder::Record(
-        {"EventTracking", paused ? "ApplicationWillResignActive" : "ApplicationDidBecomeActive",
-         nlohmann::ordered_json::object()});
+    auto& tracking = sdk::SdkServices::EventTracking();
+    if (paused) {
+        sdk::SdkServices::GameAnalytics().OnStop();
+        tracking.ApplicationWillResignActive();
+    } else {
+        sdk::SdkServices::GameAnalytics().OnResume();
+        tracking.ApplicationDidBecomeActive();
+    }
 }
 
 void GameManager::OnApplicationQuit() {
     if (Instance.get() != this) return;
     engine::Log::Info("GameManager OnApplicationQuit");
-    if (engine::Application::isMobilePlatform()) {
-        sdk::SdkRecorder::Record({"GameAnalytics", "OnStop", nlohmann::ordered_json::object()});
+    if (engine::Application::isMobilePlatform()) sdk::SdkServices::GameAnalytics().OnStop();
+}
+
+void GameManager::GetHTTPRequestShortLink(const std::string& longDynamicLink,
+                                          std::function<void(bool success, const std::string& text)> callBack) {
+    StartRoutine(ShortLinkRoutine(longDynamicLink, std::move(callBack)));
+}
+
+std::string GameManager::GetAdvertisingID() {
+    std::string id;
+    try {
+        id = sdk::SdkServices::AdvertisingId().AdvertisingId();
+        if (id.empty()) id = "none";
+    } catch (const std::exception& ex) {
+        id.clear();
+        engine::Log::Info(std::string("GetAdvertisingID()  ex:") + ex.what());
     }
+    engine::Log::Info("542行 _strAdvertisingID:" + id);
+    return id;
 }
 
 }  // namespace bingo

@@ -1,4 +1,5 @@
 // Log entries, the on-screen console and credential masking.
+#include "base/BuildSettings.h"
 #include "debug/LogEntry.h"
 #include "debug/LogScrub.h"
 #include "debug/MyDebug.h"
@@ -87,6 +88,21 @@ TEST_F(LogConsoleTest, CollectsSessionCredentials) {
     const std::string scrubbed =
         LogScrub::Scrub("a guest-9f8e7d6c b apple-identity-token-xyz c EAAGfacebooktoken d");
     EXPECT_EQ(scrubbed, "a *** b *** c *** d");
+}
+
+TEST_F(LogConsoleTest, CollectsTheSdkAndDeepLinkKeysOfTheBuild) {
+    const std::pair<const char*, const char*> keys[] = {
+        {"AdMediationSdkKey", "mediation-key-0123456789"},
+        {"DynamicLinkApiKey", "AIzaDeepLinkKey_0123456789-abcdefghijkl"},
+        {"TokenAttributionAppToken", "abcdef123456"},
+    };
+    for (const auto& [key, value] : keys) bingo::BuildSettings::SetString(key, value);
+    LogScrub::CollectKnownSecrets();
+    for (const auto& [key, value] : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(LogScrub::Scrub(std::string("GET /v1/shortLinks?key=x ") + value + " end"),
+                  "GET /v1/shortLinks?key=x *** end");
+    }
 }
 
 TEST_F(LogConsoleTest, ConsoleCollectsWhileActiveAndMasksSecrets) {

@@ -1,6 +1,12 @@
 // The GM panel against a loopback hall server: the confirmation's requests, the test information text,
 // the buttons, and where the panel is (and is not) reachable.
+#include "accounts/DynamicLinkManager.h"
+#include "accounts/MaxAdsManager.h"
 #include "base/AppState.h"
+#include "base/BuildSettings.h"
+#include "engine/ui/AudioSource.h"
+#include "engine/web/WebRequest.h"
+#include "startup/GameManager.h"
 #include "content/ABManager.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/SceneManager.h"
@@ -8,11 +14,14 @@
 #include "services/sdk/SdkRecorder.h"
 #include "services/sdk/SignInSdks.h"
 #include "support/LogCapture.h"
+#include "support/web/ShortLinkServer.h"
+#include "support/web/TestCertificates.h"
 #include "support/debug/GmPanelFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 
@@ -223,7 +232,13 @@ TEST_F(GmPanelTest, ClearAbLogsEachBundleThenEmptiesTheRegistry) {
     EXPECT_TRUE(ABManager::path_Ab_Dic.empty());
 }
 
-TEST_F(GmPanelTest, AdButtonsUseTheHallTestPlacement) {
+TEST_F(GmPanelTest, AdButtonsShowThroughTheAdManagerWithTheHallTestPlacement) {
+    auto mediation = std::make_shared<sdk::RecordingAdMediation>();
+    sdk::SdkServices::Install(mediation);
+    auto* ads = engine::GameObject::Create("AdsManager")->AddComponent<MaxAdsManager>();
+    ASSERT_NE(ads, nullptr);
+    mediation->SetReady(MaxAdsManager::adUnitId, true);
+    mediation->SetReady(MaxAdsManager::Interstitial_adUnitId, true);
     root->FindChild("TestEditBgImage")->SetActive(true);
     sdk::SdkRecorder::Clear();
     PressOnPanel("RewardDebugViewBtn");
@@ -232,10 +247,18 @@ TEST_F(GmPanelTest, AdButtonsUseTheHallTestPlacement) {
     const auto calls = CallsOf("AdMediation");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].call, "ShowRewardedAd");
-    EXPECT_EQ(calls[0].args["adUnitId"], "hallTest");
+    EXPECT_EQ(calls[0].args["adUnitId"], "0000000000000000") << "the rewarded unit of the build";
     EXPECT_EQ(calls[1].call, "ShowInterstitial");
-    EXPECT_EQ(calls[1].args["adUnitId"], "hallTest");
+    EXPECT_EQ(calls[1].args["adUnitId"], "0000000000000001");
     EXPECT_EQ(calls[2].call, "ShowMediationDebugger");
+    EXPECT_EQ(MaxAdsManager::RewardVideoPlaceId, "hallTest");
+    EXPECT_EQ(MaxAdsManager::InterstitialAdPlaceId, "hallTest");
+
+    // No ad loaded: the manager shows nothing.
+    mediation->SetReady(MaxAdsManager::adUnitId, false);
+    sdk::SdkRecorder::Clear();
+    PressOnPanel("RewardDebugViewBtn");
+    EXPECT_TRUE(CallsOf("AdMediation").empty());
 }
 
 TEST_F(GmPanelTest, SceneJumpButtonsPostTheirLocalMessages) {
@@ -285,6 +308,69 @@ TEST_F(GmPanelTest, ShortLinkTestAddsTheCampaignFields) {
     EXPECT_EQ(built[0].args["utmTerm"], "myterm");
     EXPECT_EQ(built[0].args["utmContent"], "mycontent");
     EXPECT_EQ(built[0].args["androidFallbackUrl"], "");
+}
+
+// The short-link test against a loopback short-link server: a short link is shared, a failed request
+// shares nothing.
+TEST_F(GmPanelTest, ShortLinkTestSharesTheShortLinkOnlyWhenTheServiceGivesOne) {
+    const auto certDir = temp_.path() / "certs";
+    std::filesystem::create_directories(certDir);
+    const auto certs = testsupport::MakeTestCertificates(certDir.string(), {"IP:127.0.0.1"});
+    engine::WebRequest::SetExtraCaFile(certs.caFile);
+    testsupport::ShortLinkServer shortLinks(certs.certFile, certs.keyFile);
+    BuildSettings::SetString("DynamicLinkApiHost", shortLinks.Url());
+    auto* go = engine::GameObject::Create("GameManager");
+    for (int i = 0; i < 4; ++i) go->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    go->AddComponent<GameManager>();
+    Step(1);
+    root->FindChild("TestEditBgImage")->SetActive(true);
+
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"short link", 200, R"({"shortLink":"https://bingo.link.invalid/Sh0rt"})", true},
+        {"no short link", 200, R"({"warning":[]})", false},
+        {"server error", 500, "{}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shortLinks.SetReply(c.status, c.body);
+        const std::size_t asked = shortLinks.Requests().size();
+        sdk::SdkRecorder::Clear();
+        testsupport::LogCapture log(true);
+        PressOnPanel("ShortDynamicLincBtn");
+        ASSERT_TRUE(StepUntil([&] { return log.Contains("HTTP Response text: ") || log.Count(engine::LogType::Error) > 0; }));
+        Step(2);
+        ASSERT_EQ(shortLinks.Requests().size(), asked + 1);
+        EXPECT_NE(shortLinks.Requests().back().longDynamicLink.find("utm_source=mysource"), std::string::npos);
+        const auto shares = sdk::SdkRecorder::CallsOf("Facebook", "ShareLink");
+        ASSERT_EQ(shares.size(), c.shared ? 1u : 0u);
+        if (c.shared) {
+            EXPECT_EQ(shares[0].args["contentURL"], "https://bingo.link.invalid/Sh0rt");
+            EXPECT_EQ(shares[0].args["title"], "测试短动态连接");
+            EXPECT_EQ(shares[0].args["description"], "无描述");
+        }
+    }
+}
+
+// A 5057 deep link, whatever it names, reaches the scripts as a local message and opens no panel.
+TEST_F(GmPanelTest, ADeepLinkIsForwardedAs5057AndLeavesThePanelHidden) {
+    auto links = std::make_shared<sdk::RecordingDeepLinks>();
+    sdk::SdkServices::Install(links);
+    engine::GameObject::Create("DynamicLinkManager")->AddComponent<DynamicLinkManager>();
+    Count({PackCommand::CC_DynamicLink_GetCallBackLink});
+    DynamicLinkManager::HasDynamicLinkArrAllSendOver = true;
+    sdk::SdkRecorder::Clear();
+    const std::string link = "https://links.example.invalid/gm?panel=TestEditBgImage&open=1&IsShowTestEditBtns=true";
+    links->Fire(link);
+    ASSERT_TRUE(StepUntil([&] { return SeenCount(PackCommand::CC_DynamicLink_GetCallBackLink) == 1; }));
+    Step(2);
+    EXPECT_FALSE(root->FindChild("TestEditBgImage")->activeSelf());
+    EXPECT_EQ(ServerCount(server, PackCommand::CS_RequestTestInfo), 0u) << "the panel did not open";
 }
 
 TEST_F(GmPanelTest, ClearFacebookLogsOut) {

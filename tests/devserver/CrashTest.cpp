@@ -17,26 +17,9 @@ namespace {
 
 class CrashTest : public DevServerFixture {
 protected:
-    // Starts bingo-client on the fixture's folders for at most the seconds given; its output goes to a file
-    // in the temporary folder.
+    // Starts bingo-client on the fixture's folders for at most the seconds given.
     pid_t Spawn(const char* seconds = "60") {
-        const std::string out = (temp_.path() / "client.log").string();
-        std::vector<std::string> args{BINGO_CLIENT_BIN, "--data-dir", persistentDir(), "--shipped-dir", shippedDir(),
-                                      "--ca-file", server_->caFile(), "--seconds", seconds};
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+        return SpawnClient({"--ca-file", server_->caFile(), "--seconds", seconds});
     }
     static void Kill(pid_t pid, int sig) {
         kill(pid, sig);

@@ -32,11 +32,14 @@
 #include "startup/LoadManager.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace devtest {
 
@@ -148,6 +151,27 @@ protected:
             out.push_back(a == std::string::npos ? p : p.substr(a + 9));
         }
         return out;
+    }
+
+    // bingo-client (the program) on the fixture's folders with the arguments given; its output goes to
+    // client.log in the temporary folder.
+    pid_t SpawnClient(std::vector<std::string> args) {
+        args.insert(args.begin(), {BINGO_CLIENT_BIN, "--data-dir", persistentDir(), "--shipped-dir", shippedDir()});
+        const std::string out = (temp_.path() / "client.log").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
     }
 
     std::unique_ptr<devserver::DevServer> server_;

@@ -69,26 +69,6 @@ protected:
         }
         return out;
     }
-
-    // bingo-client on the fixture's folders with the arguments given; its output goes to client.log.
-    pid_t SpawnClient(std::vector<std::string> args) {
-        args.insert(args.begin(), {BINGO_CLIENT_BIN, "--data-dir", persistentDir(), "--shipped-dir", shippedDir()});
-        const std::string out = (temp_.path() / "client.log").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
 };
 
 TEST_F(MainRoadTest, AGuestPressReachesTheHallOnAFirstStartAndTheStoredAccountSignsInOnTheNext) {

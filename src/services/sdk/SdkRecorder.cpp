@@ -3,6 +3,8 @@
 
 #include "engine/core/Log.h"
 
+#include <stdexcept>
+
 namespace bingo::sdk {
 namespace {
 
@@ -160,6 +162,49 @@ void RecordingEventTracking::SetDistinctId(const std::string& id) {
     SdkRecorder::Record({"EventTracking", "SetDistinctId", {{"id", id}}});
 }
 
+void RecordingEventTracking::ApplicationWillResignActive() {
+    SdkRecorder::Record({"EventTracking", "ApplicationWillResignActive", nlohmann::ordered_json::object()});
+}
+
+void RecordingEventTracking::ApplicationDidBecomeActive() {
+    SdkRecorder::Record({"EventTracking", "ApplicationDidBecomeActive", nlohmann::ordered_json::object()});
+}
+
+void RecordingEventTracking::OnActivityEnd() {
+    SdkRecorder::Record({"EventTracking", "OnActivityEnd", nlohmann::ordered_json::object()});
+}
+
+void RecordingGameAnalytics::OnStop() {
+    SdkRecorder::Record({"GameAnalytics", "OnStop", nlohmann::ordered_json::object()});
+}
+
+void RecordingGameAnalytics::OnResume() {
+    SdkRecorder::Record({"GameAnalytics", "OnResume", nlohmann::ordered_json::object()});
+}
+
+std::string RecordingAdvertisingId::AdvertisingId() {
+    std::string id, failure;
+    {
+        std::lock_guard lock(mutex_);
+        id = id_;
+        failure = failure_;
+    }
+    SdkRecorder::Record({"AdvertisingId", "AdvertisingId", {{"failed", !failure.empty()}}});
+    if (!failure.empty()) throw std::runtime_error(failure);
+    return id;
+}
+
+void RecordingAdvertisingId::SetId(std::string id) {
+    std::lock_guard lock(mutex_);
+    id_ = std::move(id);
+    failure_.clear();
+}
+
+void RecordingAdvertisingId::SetFailure(std::string reason) {
+    std::lock_guard lock(mutex_);
+    failure_ = reason.empty() ? std::string("advertising-id service unavailable") : std::move(reason);
+}
+
 void RecordingAdMediation::SetInitializedCallback(std::function<void()> onInitialized) {
     onInitialized_ = std::move(onInitialized);
     SdkRecorder::Record({"AdMediation", "SetInitializedCallback", nlohmann::ordered_json::object()});
@@ -288,6 +333,8 @@ struct Installed {
     std::shared_ptr<SocialSdk> social = std::make_shared<RecordingSocial>();
     std::shared_ptr<CrashReportSdk> crashReport = std::make_shared<RecordingCrashReport>();
     std::shared_ptr<DeepLinkSdk> deepLinks = std::make_shared<RecordingDeepLinks>();
+    std::shared_ptr<GameAnalyticsSdk> gameAnalytics = std::make_shared<RecordingGameAnalytics>();
+    std::shared_ptr<AdvertisingIdSdk> advertisingId = std::make_shared<RecordingAdvertisingId>();
 };
 
 Installed& I() {
@@ -306,6 +353,8 @@ AdMediationSdk& SdkServices::AdMediation() { return *I().adMediation; }
 SocialSdk& SdkServices::Social() { return *I().social; }
 DeepLinkSdk& SdkServices::DeepLinks() { return *I().deepLinks; }
 CrashReportSdk& SdkServices::CrashReport() { return *I().crashReport; }
+GameAnalyticsSdk& SdkServices::GameAnalytics() { return *I().gameAnalytics; }
+AdvertisingIdSdk& SdkServices::AdvertisingId() { return *I().advertisingId; }
 
 void SdkServices::Install(std::shared_ptr<AttributionSdk> s) { if (s) I().attribution = std::move(s); }
 void SdkServices::Install(std::shared_ptr<TokenAttributionSdk> s) { if (s) I().tokenAttribution = std::move(s); }
@@ -316,6 +365,8 @@ void SdkServices::Install(std::shared_ptr<AdMediationSdk> s) { if (s) I().adMedi
 void SdkServices::Install(std::shared_ptr<SocialSdk> s) { if (s) I().social = std::move(s); }
 void SdkServices::Install(std::shared_ptr<DeepLinkSdk> s) { if (s) I().deepLinks = std::move(s); }
 void SdkServices::Install(std::shared_ptr<CrashReportSdk> s) { if (s) I().crashReport = std::move(s); }
+void SdkServices::Install(std::shared_ptr<GameAnalyticsSdk> s) { if (s) I().gameAnalytics = std::move(s); }
+void SdkServices::Install(std::shared_ptr<AdvertisingIdSdk> s) { if (s) I().advertisingId = std::move(s); }
 
 void SdkServices::ResetStatics() {
     I() = Installed{};

@@ -74,6 +74,26 @@ public:
     void SetDistinctId(const std::string& id) override;
     std::string UserId() override { return "ta-user-1"; }
     std::string OpenId() override { return "ta-open-1"; }
+    void ApplicationWillResignActive() override;
+    void ApplicationDidBecomeActive() override;
+    void OnActivityEnd() override;
+};
+class RecordingGameAnalytics : public GameAnalyticsSdk {
+public:
+    void OnStop() override;
+    void OnResume() override;
+};
+// Answers as told: an id (the default "00000000-0000-0000-0000-000000000001"), an empty id, or a failure.
+class RecordingAdvertisingId : public AdvertisingIdSdk {
+public:
+    std::string AdvertisingId() override;
+    void SetId(std::string id);
+    void SetFailure(std::string reason);
+
+private:
+    std::mutex mutex_;
+    std::string id_ = "00000000-0000-0000-0000-000000000001";
+    std::string failure_;
 };
 class RecordingCrashReport : public CrashReportSdk {
 public:

@@ -81,6 +81,27 @@ public:
     virtual void SetDistinctId(const std::string& /*id*/) {}
     virtual std::string UserId() { return {}; }
     virtual std::string OpenId() { return {}; }
+    // Session calls: the application resigns or regains the foreground, and the end of the activity
+    // before a log-out.
+    virtual void ApplicationWillResignActive() {}
+    virtual void ApplicationDidBecomeActive() {}
+    virtual void OnActivityEnd() {}
+};
+
+// Game analytics: the session stops (pause, quit) and resumes.
+class GameAnalyticsSdk {
+public:
+    virtual ~GameAnalyticsSdk() = default;
+    virtual void OnStop() = 0;
+    virtual void OnResume() = 0;
+};
+
+// The platform's advertising-id service. AdvertisingId throws std::runtime_error with the reason when the
+// service fails or the platform has none; an empty text is a device without an id.
+class AdvertisingIdSdk {
+public:
+    virtual ~AdvertisingIdSdk() = default;
+    virtual std::string AdvertisingId() = 0;
 };
 
 // A push message as the app-analytics service hands it over; absent parts are empty.
@@ -165,6 +186,8 @@ public:
     static SocialSdk& Social();
     static DeepLinkSdk& DeepLinks();
     static CrashReportSdk& CrashReport();
+    static GameAnalyticsSdk& GameAnalytics();
+    static AdvertisingIdSdk& AdvertisingId();
 
     static void Install(std::shared_ptr<AttributionSdk> s);
     static void Install(std::shared_ptr<TokenAttributionSdk> s);
@@ -175,6 +198,8 @@ public:
     static void Install(std::shared_ptr<SocialSdk> s);
     static void Install(std::shared_ptr<DeepLinkSdk> s);
     static void Install(std::shared_ptr<CrashReportSdk> s);
+    static void Install(std::shared_ptr<GameAnalyticsSdk> s);
+    static void Install(std::shared_ptr<AdvertisingIdSdk> s);
 
     static void ResetStatics();  // recording implementations again, records emptied
 };
