@@ -38,6 +38,8 @@ std::vector<std::string> FilesOf(const fs::path& folder) {
     return out;
 }
 
+constexpr time_t kEntryTime = 946684800;  // 2000-01-01 00:00:00 UTC
+
 bool WriteZip(const std::string& outFile, const std::string& description, const fs::path& folder,
               const std::vector<std::string>& files, int level, std::string* error) {
     std::error_code ec;
@@ -45,7 +47,10 @@ bool WriteZip(const std::string& outFile, const std::string& description, const 
     int err = 0;
     zip_t* za = zip_open(outFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (za == nullptr) return Fail(error, "cannot create " + outFile);
+    // Every entry gets one fixed time, so that the same files always pack to the same bytes (a content
+    // list's hash of a bundle packed again must still match the copy a client already has).
     auto compress = [&](zip_int64_t index) {
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), kEntryTime, 0);
         if (level == 0) {
             zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         } else {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +211,26 @@ TEST_F(AssetBundleTest, ManifestListsBundlesWithOrderedDependencies) {
     auto loadedA = AssetBundle::LoadFromFile(a);
     ASSERT_TRUE(loadedA);
     EXPECT_EQ(loadedA->dependencies(), (std::vector<std::string>{"game7/d1.abpack", "game7/d2.abpack"}));
+}
+
+TEST_F(AssetBundleTest, TheSameFilesPackToTheSameBytesWhateverTheirFileTimes) {
+    // A server that packs its content again lists the new bundle's hash for a client's older copy.
+    temp_.Write("src/x.txt", "x");
+    temp_.Write("src/y.txt", "y");
+    engine::BundlePackOptions named;
+    named.name = "Src/src.abpack";
+    const auto first = ReadAll(Pack(temp_.str() + "/src", "first.abpack", named));
+    for (const char* f : {"x.txt", "y.txt"}) {
+        const fs::path p = temp_.path() / "src" / f;
+        fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(50));
+    }
+    const auto again = ReadAll(Pack(temp_.str() + "/src", "again.abpack", named));
+    EXPECT_EQ(first, again);
+    std::string error;
+    const std::string a = temp_.str() + "/first.abpack";
+    ASSERT_TRUE(engine::PackManifestBundle(temp_.str() + "/M1", "M", {a}, &error)) << error;
+    ASSERT_TRUE(engine::PackManifestBundle(temp_.str() + "/M2", "M", {a}, &error)) << error;
+    EXPECT_EQ(ReadAll(temp_.str() + "/M1"), ReadAll(temp_.str() + "/M2"));
 }
 
 // A component registered from its own file, as every component author does.
