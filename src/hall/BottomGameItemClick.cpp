@@ -36,6 +36,23 @@ bool WriteVersion(const std::string& folder, const std::string& name, const std:
 
 }  // namespace
 
+BottomGameItemClick::BottomGameItemClick(const BottomGameItemClick& other)
+    : Cloneable(other),
+      progressModel(other.progressModel),
+      progressImg(other.progressImg),
+      progressText(other.progressText),
+      gameId(other.gameId),
+      RootAssetName(other.RootAssetName),
+      SceneAssetName(other.SceneAssetName),
+      SceneName(other.SceneName),
+      isNeedUpdate(other.isNeedUpdate) {}
+
+void BottomGameItemClick::RemapReferences(const engine::CloneMap& map) {
+    progressModel = map.Map(progressModel);
+    progressImg = map.Map(progressImg);
+    progressText = map.Map(progressText);
+}
+
 void BottomGameItemClick::RegisterViewType() {
     engine::ComponentTypes::Define<BottomGameItemClick>("BottomGameItemClick", [](auto& t) {
         t.template Reference<engine::GameObject>("progressModel", &BottomGameItemClick::progressModel);

@@ -19,8 +19,13 @@ class Text;
 
 namespace bingo {
 
-class BottomGameItemClick : public engine::Component {
+class BottomGameItemClick : public engine::Cloneable<BottomGameItemClick> {
 public:
+    BottomGameItemClick() = default;
+    // A copy keeps the game and its parts, never a running tap.
+    BottomGameItemClick(const BottomGameItemClick& other);
+    void RemapReferences(const engine::CloneMap& map) override;
+
     engine::Ref<engine::GameObject> progressModel;
     engine::Ref<engine::Image> progressImg;
     engine::Ref<engine::Text> progressText;

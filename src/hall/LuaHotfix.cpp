@@ -50,6 +50,8 @@ void LuaHotfix::RegisterViewType() {
 }
 
 LuaHotfix::LuaHotfix() = default;
+
+LuaHotfix::LuaHotfix(const LuaHotfix& other) : Cloneable(other) {}
 LuaHotfix::~LuaHotfix() = default;
 
 std::optional<std::string> LuaHotfix::GetFileMD5Hash(const std::string& file) {

@@ -20,7 +20,7 @@ namespace bingo {
 
 class LuaEnv;
 
-class LuaHotfix : public engine::Component {
+class LuaHotfix : public engine::Cloneable<LuaHotfix> {
 public:
     using StringMap = lua::OrderedMap<std::string, std::string>;
 
@@ -36,6 +36,8 @@ public:
     std::function<void()> callBack;
 
     LuaHotfix();
+    // A copy starts with nothing checked: no interpreter, lists or callback of its own yet.
+    LuaHotfix(const LuaHotfix& other);
     ~LuaHotfix() override;
 
     // Its view-template component type "LuaHotfix" (no fields: a map node's template carries it).

@@ -1,8 +1,10 @@
 // The bottom game button against a loopback https resource server, tapped through the event system: a first
 // tap downloads the scene package while the button's view shows the progress and a second tap is ignored;
 // an identical version file opens the Ready scene at once; a package that fails for good leaves the version
-// file unwritten and the Ready scene closed; a version file that cannot be fetched changes nothing.
+// file unwritten and the Ready scene closed; a version file that cannot be fetched changes nothing; a copy
+// of a built button keeps its game and points at its own progress view.
 #include "hall/BottomGameItemClick.h"
+#include "hall/LuaHotfix.h"
 
 #include "base/Player.h"
 #include "engine/assets/ViewTemplate.h"
@@ -136,6 +138,21 @@ TEST_F(BottomGameItemClickTest, APackageThatFailsForGoodLeavesTheVersionFileUnwr
     EXPECT_EQ(server_.fileRequests(), before + 1);
     EXPECT_FALSE(button_->progressModel->activeSelf());
     EXPECT_FALSE(InReady());
+}
+
+TEST_F(BottomGameItemClickTest, ACopyOfABuiltButtonKeepsItsGameAndItsOwnProgressView) {
+    button_->gameObject()->AddComponent<bingo::LuaHotfix>();
+    engine::GameObject* copy = engine::Instantiate(button_->gameObject(), button_->transform()->parent());
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->GetComponent<BottomGameItemClick>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copy->GetComponent<bingo::LuaHotfix>(), nullptr);
+    EXPECT_EQ(copied->gameId, 7);
+    EXPECT_EQ(copied->SceneName, "Game7");
+    ASSERT_NE(copied->progressText.get(), nullptr);
+    EXPECT_NE(copied->progressText.get(), button_->progressText.get());
+    EXPECT_EQ(copied->progressModel->transform()->parent(), copy->transform());
+    EXPECT_FALSE(copied->busy());
 }
 
 }  // namespace
