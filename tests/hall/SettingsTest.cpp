@@ -28,6 +28,7 @@
 #include "net/NetSocialContact.h"
 #include "net/PackCommand.h"
 #include "services/sdk/SdkRecorder.h"
+#include "support/Wav.h"
 #include "support/LogCapture.h"
 #include "support/hall/PopupFixture.h"
 #include "support/net/LoopbackServer.h"
@@ -80,17 +81,9 @@ protected:
         std::ofstream(file, std::ios::binary) << text;
     }
     void WriteClip(const std::string& path) {
-        const std::string data(static_cast<std::size_t>(8000) * 2, '\0');
-        const auto le = [](std::uint64_t v, int bytes) {
-            std::string out;
-            for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-            return out;
-        };
-        const std::string wav = "RIFF" + le(36 + data.size(), 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-                                le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
         const std::filesystem::path file = shippedDir() + "/Resources/" + path + ".wav";
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << wav;
+        std::ofstream(file, std::ios::binary) << testsupport::SilentWav(1);
     }
     void PackSettingsView() {
         const std::string out = persistentDir() + "/" + bingo::ShowSetting::kBundle;

@@ -10,6 +10,7 @@
 #include "net/PackCommand.h"
 #include "content/BundleAssets.h"
 #include "startup/GameManager.h"
+#include "support/Wav.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "ui/GameBGMusic.h"
@@ -22,18 +23,7 @@ namespace {
 
 using bingo::GameManager;
 
-std::string Le(std::uint64_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return out;
-}
-
-// A mono 16-bit PCM wave of that many seconds at 8000 Hz.
-std::string Wav(int seconds) {
-    const std::string data(static_cast<std::size_t>(seconds) * 8000 * 2, '\0');
-    return "RIFF" + Le(36 + data.size(), 4) + "WAVE" + "fmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) + Le(8000, 4) +
-           Le(16000, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(data.size(), 4) + data;
-}
+std::string Wav(int seconds) { return testsupport::SilentWav(seconds); }
 
 class AudioOperationsTest : public testsupport::EngineFixture {
 protected:

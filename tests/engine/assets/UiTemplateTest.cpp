@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include "support/Wav.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
@@ -52,11 +53,7 @@ std::string Be(std::uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return out;
 }
-std::string Le(std::uint64_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return out;
-}
+std::string Le(std::uint64_t v, int bytes) { return testsupport::LittleEndian(v, bytes); }
 
 // A TrueType font with 1000 units per em, ascender 800, descender -200, line gap 100, and the glyphs
 // 'A' (advance 600) and 'B' (advance 250).
@@ -100,10 +97,7 @@ std::string MakeFont(const std::vector<std::array<std::uint32_t, 3>>* groups = n
 
 // A 16-bit PCM WAVE file of frames frames.
 std::string MakeWav(int channels, int rate, int frames) {
-    const int block = channels * 2;
-    const std::string data(static_cast<std::size_t>(frames * block), '\0');
-    return "RIFF" + Le(36 + data.size(), 4) + "WAVE" + "fmt " + Le(16, 4) + Le(1, 2) + Le(channels, 2) + Le(rate, 4) +
-           Le(rate * block, 4) + Le(block, 2) + Le(16, 2) + "data" + Le(data.size(), 4) + data;
+    return testsupport::PcmWav(channels, rate, static_cast<std::size_t>(frames));
 }
 
 std::string OggPage(std::uint64_t granule, const std::string& body) {

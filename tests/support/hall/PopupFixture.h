@@ -10,6 +10,7 @@
 #include "engine/ui/AudioClip.h"
 #include "engine/ui/AudioSource.h"
 #include "startup/GameManager.h"
+#include "support/Wav.h"
 #include "support/hall/HallScreenFixture.h"
 
 #include <cstdint>
@@ -89,17 +90,9 @@ protected:
 private:
     // A mono 16-bit wave of 10 s under the built-in resources' sound folder.
     void Clip(const std::string& name) {
-        const std::string data(static_cast<std::size_t>(10) * 8000 * 2, '\0');
-        const auto le = [](std::uint64_t v, int bytes) {
-            std::string out;
-            for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-            return out;
-        };
-        const std::string wav = "RIFF" + le(36 + data.size(), 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-                                le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
         const std::filesystem::path file = shippedDir() + "/Resources/Audio/New/" + name + ".wav";
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << wav;
+        std::ofstream(file, std::ios::binary) << testsupport::SilentWav(10);
     }
 
     bingo::GameManager* gm_ = nullptr;

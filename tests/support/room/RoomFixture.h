@@ -9,6 +9,7 @@
 #include "net/NetEventHandler.h"
 #include "net/PackCommand.h"
 #include "room/RoomViewTypes.h"
+#include "support/Wav.h"
 #include "support/LogCapture.h"
 #include "support/startup/AppFixture.h"
 
@@ -25,16 +26,7 @@
 namespace roomtest {
 
 // A mono 16-bit PCM wave of one second at 8000 Hz.
-inline std::string Wav() {
-    auto le = [](std::uint32_t v, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-        return out;
-    };
-    const std::string data(16000, '\0');
-    return "RIFF" + le(36 + 16000, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) +
-           le(2, 2) + le(16, 2) + "data" + le(16000, 4) + data;
-}
+inline std::string Wav() { return testsupport::SilentWav(1); }
 
 class RoomFixture : public apptest::AppFixture {
 protected:
