@@ -220,7 +220,7 @@ void DefineTypes() {
             {"ForIos_FB_BtnClick", &UISettings::ForIos_FB_BtnClick},
         };
         for (const auto& [name, op] : ops) {
-            t.Operation(name, [op](UISettings& c, const nlohmann::json&) { (c.*op)(); });
+            t.Operation(name, [op = op](UISettings& c, const nlohmann::json&) { (c.*op)(); });
         }
     });
     ComponentTypes::Define<RoleAni>("RoleAni", [](auto& t) {
