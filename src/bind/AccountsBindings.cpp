@@ -32,7 +32,8 @@ BINGO_LUA_BINDING(AccountsAvatars) {
         .Property("mainTexture", [](const engine::Material& m) { return m.mainTexture(); });
 
     lua::Class<LoadIconModel>("LoadIconModel")
-        .Constructor<GameObject*, GameObject*, std::string, std::string, std::string, IconLoadedCallback, bool>()
+        .Constructors<void(GameObject*, GameObject*, std::string, std::string, std::string, IconLoadedCallback, bool),
+                      void(GameObject*, std::string, std::string, std::string, IconLoadedCallback)>()
         .Field("IconObj", &LoadIconModel::IconObj)
         .Field("RankItemObj", &LoadIconModel::RankItemObj)
         .Field("playerId", &LoadIconModel::playerId)

@@ -20,6 +20,7 @@
 
 #include "lua/LuaStack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace bingo::lua {
 
@@ -291,6 +293,33 @@ struct ConstructorInvoker : Invoker {
     }
 };
 
+// Several constructors of one type, chosen by the number of arguments given: the one taking exactly that
+// many, else the one taking the most (its missing trailing arguments read as nil).
+struct OverloadedConstructorInvoker : Invoker {
+    std::vector<std::pair<std::size_t, std::unique_ptr<Invoker>>> overloads;
+    int Call(lua_State* L) override {
+        const auto given = static_cast<std::size_t>(std::max(0, lua_gettop(L) - 1));  // after the class table
+        Invoker* longest = nullptr;
+        std::size_t most = 0;
+        for (auto& [arity, inv] : overloads) {
+            if (arity == given) return inv->Call(L);
+            if (!longest || arity > most) {
+                longest = inv.get();
+                most = arity;
+            }
+        }
+        return longest->Call(L);
+    }
+};
+
+template <class T, class Sig>
+struct ConstructorOf;
+template <class T, class... A>
+struct ConstructorOf<T, void(A...)> {
+    static constexpr std::size_t arity = sizeof...(A);
+    using Invoker = ConstructorInvoker<T, A...>;
+};
+
 }  // namespace detail
 
 // Builder of one host type's binding; see the top of this file.
@@ -397,6 +426,21 @@ public:
     template <class S>
     Class& StaticWriteOnly(const std::string& name, S setter) {
         return Add(info_.staticSetters, name, new detail::SetterInvoker<S, false, T>(std::move(setter)));
+    }
+
+    // Constructors by signature, e.g. Constructors<void(int), void(int, std::string)>(): a call picks the
+    // one taking as many arguments as it gives (see OverloadedConstructorInvoker).
+    template <class... Sigs>
+    Class& Constructors() {
+        auto* inv = new detail::OverloadedConstructorInvoker();
+        inv->name = info_.name;
+        (inv->overloads.emplace_back(detail::ConstructorOf<T, Sigs>::arity,
+                                     std::make_unique<typename detail::ConstructorOf<T, Sigs>::Invoker>()),
+         ...);
+        for (auto& [arity, overload] : inv->overloads) overload->name = info_.name;
+        info_.owned.emplace_back(inv);
+        info_.constructor = inv;
+        return *this;
     }
 
     // Calling the class table, Name(args...), makes a new object owned by Lua.

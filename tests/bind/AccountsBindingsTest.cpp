@@ -132,6 +132,17 @@ TEST_F(AccountsBindingsTest, ScriptsSetAndReadTheFieldsOfThePopupsAndTheChatPane
     ASSERT_TRUE(bingo::ChatManager::instance->sendMsgBtn);
     EXPECT_EQ(bingo::ChatManager::instance->textItemArr.size(), 1u);
     EXPECT_EQ(Eval<std::string>("model.fileName"), "5_1.jpg");
+
+    // Both constructors, told apart by the number of arguments; a call that leaves out the last flag takes
+    // the long one.
+    Run(R"(
+        short = LoadIconModel(nil, "6", "2", "s", function(id, sprite) end)
+        long = LoadIconModel(nil, nil, "7", "3", "l", function(id, sprite) end)
+    )");
+    EXPECT_EQ(Eval<std::string>("short.fileName"), "6_2.jpg");
+    EXPECT_EQ(Eval<std::string>("short.sendKey"), "s");
+    EXPECT_EQ(Eval<std::string>("long.fileName"), "7_3.jpg");
+    EXPECT_EQ(Eval<std::string>("long.sendKey"), "l");
 }
 
 TEST_F(AccountsBindingsTest, AScriptUsesTheChatInputItsLimitAndItsEvents) {
