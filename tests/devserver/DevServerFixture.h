@@ -128,6 +128,21 @@ protected:
         engine::ScheduledTaps::Install(std::move(taps));
     }
     static bool InHall() { return engine::GameObject::Find("1Main") != nullptr; }
+    static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
+    // Presses one shown object by path through the event system and lets the frames run on.
+    void Press(const std::string& path) {
+        ASSERT_NE(Find(path), nullptr) << path;
+        engine::ScheduledTaps::Install({{path, 0}});
+        ASSERT_TRUE(RunUntil([] { return engine::ScheduledTaps::Pending() == 0; })) << path;
+        RunUntil([n = 3]() mutable { return n-- <= 0; });  // the press's events come in the next frames
+    }
+    // A guest sign-in from the login screen into the hall, until ready (the hall script's objects) holds.
+    void SignInAsGuest(const std::function<bool()>& ready) {
+        StartClient();
+        Tap({"LoadCanvas/LoginUI/TouristBtn"});
+        ASSERT_TRUE(RunToHandOver()) << Status();
+        ASSERT_TRUE(RunUntil([&] { return InHall() && ready(); })) << Status();
+    }
 
     // Decoded fields of the messages one of the servers received ("recv") or sent ("send"), in order.
     std::vector<nlohmann::ordered_json> Messages(const std::string& server, const std::string& dir, int id) const {

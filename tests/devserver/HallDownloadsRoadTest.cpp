@@ -29,11 +29,7 @@ constexpr const char* kGameFolder = "BottomGame/GameSceneAsset/Game200";
 class HallDownloadsRoadTest : public DevServerFixture {
 protected:
     void SignInToHall() {
-        StartClient();
-        Tap({kGuest});
-        ASSERT_TRUE(RunToHandOver()) << Status();
-        ASSERT_TRUE(RunUntil([&] { return InHall() && Find(std::string(kHall) + "DownloadsBar/MiniGameBtn"); }))
-            << Status();
+        SignInAsGuest([] { return Find(std::string(kHall) + "DownloadsBar/MiniGameBtn") != nullptr; });
     }
     // The sample player is new at the first sign-in, when the bars stay off screen: the next one's bars
     // slide in, and the bottom bar is where a tap reaches it.
@@ -50,13 +46,6 @@ protected:
             return InHall() && Find(std::string(kHall) + "BottomUI/GamesBtn") &&
                    std::abs(bar->transform()->localPosition().y - -320) < 0.01f;
         })) << Status();
-    }
-    static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
-    void Press(const std::string& path) {
-        ASSERT_NE(Find(path), nullptr) << path;
-        engine::ScheduledTaps::Install({{path, 0}});
-        ASSERT_TRUE(RunUntil([] { return engine::ScheduledTaps::Pending() == 0; })) << path;
-        RunUntil([n = 3]() mutable { return n-- <= 0; });
     }
     std::string Served(const std::string& rel) const { return Read(server_->wwwDir() + "/2.0.1/android/" + rel); }
     static bool InReady() { return bingo::Player::currentScene == bingo::PlayerCurrentScene::PlayerAtReadyScene; }

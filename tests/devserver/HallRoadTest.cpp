@@ -26,25 +26,13 @@ class HallRoadTest : public DevServerFixture {
 protected:
     // A guest sign-in from the login screen into the hall, with the hall script's objects built.
     void SignInToHall() {
-        StartClient();
-        Tap({kGuest});
-        ASSERT_TRUE(RunToHandOver()) << Status();
-        ASSERT_TRUE(RunUntil([&] { return InHall() && Node(103) != nullptr && Find(std::string(kIcons) + "ActiveBtn7"); }))
-            << Status();
+        SignInAsGuest([] { return Node(103) != nullptr && Find(std::string(kIcons) + "ActiveBtn7") != nullptr; });
     }
-    static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
     static bingo::CheckpointClick* Node(int level) {
         engine::GameObject* go = Find(kMap + ("GamePointModel" + std::to_string(level)));
         return go ? go->GetComponent<bingo::CheckpointClick>() : nullptr;
     }
     static std::string NodeTap(int level) { return kMap + ("GamePointModel" + std::to_string(level)) + "/ClickBtn"; }
-    // Presses one object by path through the event system and lets the frames run on.
-    void Press(const std::string& path) {
-        ASSERT_NE(Find(path), nullptr) << path;
-        engine::ScheduledTaps::Install({{path, 0}});
-        ASSERT_TRUE(RunUntil([] { return engine::ScheduledTaps::Pending() == 0; })) << path;
-        RunUntil([n = 3]() mutable { return n-- <= 0; });  // the press's events come in the next frames
-    }
 };
 
 TEST_F(HallRoadTest, TheFirstSignInShowsTheWelcomeAndTheHallScriptsNodesAndIconsAReturningPlayerGetsTheBars) {

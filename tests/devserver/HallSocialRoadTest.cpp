@@ -21,12 +21,8 @@ class HallSocialRoadTest : public DevServerFixture {
 protected:
     void SignInAsGuest() {
         engine::Device::SetDeviceUniqueIdentifier("device-social-0001");
-        StartClient();
-        Tap({"LoadCanvas/LoginUI/TouristBtn"});
-        ASSERT_TRUE(RunToHandOver()) << Status();
-        ASSERT_TRUE(RunUntil([] { return InHall() && engine::GameObject::Find("DevHallCanvas/FriendsBtn"); })) << Status();
+        DevServerFixture::SignInAsGuest([] { return Find("DevHallCanvas/FriendsBtn") != nullptr; });
     }
-    static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
     // Lets the popup's opening tween end before the next press.
     bool Frames(int n) {
         return RunUntil([&] { return n-- <= 0; });
