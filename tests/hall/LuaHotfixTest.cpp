@@ -56,16 +56,6 @@ protected:
 
     LuaHotfix* MakeChecker() { return engine::GameObject::Create("MapNode")->AddComponent<LuaHotfix>(); }
 
-    // Steps frames until the condition holds (requests finish on a worker thread); false after 20 s.
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream all;

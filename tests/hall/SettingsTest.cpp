@@ -104,15 +104,6 @@ protected:
                                             bingo::PackageEventHandler::Function(&CountSettingChange));
     }
 
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Both connections open on their loopback servers; their objects survive scene changes, as the
     // client's do.
     void OpenConnections() {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 namespace testsupport {
 
@@ -33,6 +34,16 @@ void EngineFixture::Step(int frames) {
 void EngineFixture::StepSeconds(float seconds) {
     const int frames = std::max(1, static_cast<int>(std::ceil(seconds / kFrame - 1e-3)));
     Step(frames);
+}
+
+bool EngineFixture::StepUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -21,6 +23,9 @@ protected:
     void Step(int frames = 1);
     // Runs as many 1/30 s frames as cover the seconds (at least one).
     void StepSeconds(float seconds);
+    // Steps frames until done() holds (work that finishes on other threads); false once limit of wall time
+    // has passed, which only guards against a hang.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20));
 
     const std::string& persistentDir() const { return persistentDir_; }
     const std::string& shippedDir() const { return shippedDir_; }

@@ -115,16 +115,6 @@ protected:
 
     std::string CacheFile(const std::string& name) const { return persistentDir() + "/ImageCache/" + name; }
 
-    // Steps frames until done() holds; the real-time limit only guards against a hang.
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Until the loader has served every request.
     bool Idle() {
         return StepUntil([this] { return loader->LoadIconQuene.empty() && !loader->IsStartQuene; });

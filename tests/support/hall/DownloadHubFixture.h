@@ -108,16 +108,8 @@ protected:
     }
     std::string LevelFolder(int id) const { return persistentDir() + "/Game/Game" + std::to_string(id); }
 
-    // Steps frames until the condition holds (requests finish on worker threads); false after 30 s.
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Steps frames until done() holds; false after 30 s.
+    bool StepUntil(const std::function<bool()>& done) { return EngineFixture::StepUntil(done, std::chrono::seconds(30)); }
 
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

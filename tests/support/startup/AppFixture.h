@@ -65,16 +65,8 @@ protected:
         return out;
     }
 
-    // Steps frames until the condition holds or 10 s of wall time have passed (web loads finish on a worker).
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Steps frames until done() holds; false after 10 s.
+    bool StepUntil(const std::function<bool()>& done) { return EngineFixture::StepUntil(done, std::chrono::seconds(10)); }
 
 private:
     int packs_ = 0;
