@@ -10,6 +10,7 @@
 #include "base/AppState.h"
 #include "config/csvMod_minigame.h"
 #include "config/csvSystemUIBtnModel.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Selectable.h"
@@ -171,7 +172,12 @@ TEST_F(PackageUpdatersTest, ADownloadThatDoesNotMoveTimesOutAfter600SecondsOfThe
     int fails = 0;
     TapIcon(12, engine::GameObject::Create("Icon12"), ends, &fails);
     ASSERT_TRUE(StepUntil([&] { return server_.stalledCount() == 1; }));  // its manifest bundle is held
-    StepSeconds(595);
+    // 600 s from the last item or progress report; the frames stepped while the request reached the server
+    // count towards them.
+    EXPECT_EQ(active_->downliadTimeOut, 600.0f);
+    const float left = active_->beganDownloadTimer;
+    ASSERT_GT(left, 300.0f);
+    StepSeconds(left - 5.0f);
     EXPECT_EQ(fails, 0);
     EXPECT_TRUE(CheckActiveManager::state.isBeganDownload);
     StepSeconds(6);
@@ -192,12 +198,15 @@ TEST_F(PackageUpdatersTest, ADownloadThatMovesAgainRestartsItsTimeOutAndIsNeverR
     CheckActiveManager::state.DownLoadEndWithSysId = [&ends](std::int32_t got) { ++ends[got]; };
     active_->ClickAndDownLoadActive(15, nullptr, {}, false, false);
     ASSERT_TRUE(StepUntil([&] { return CheckActiveManager::state.loadQuene.size() == 2 && server_.stalledCount() == 1; }));
-    StepSeconds(590);
+    // Up to 10 s before the time-out, whatever the frames stepped while the request reached the server.
+    ASSERT_GT(active_->beganDownloadTimer, 300.0f);
+    StepSeconds(active_->beganDownloadTimer - 10.0f);
     EXPECT_EQ(fails, 0);
+    const double released = engine::Time::time();
     server_.ReleaseStalled();
     // Each progress report and the next package restart the 600 s.
     ASSERT_TRUE(StepUntil([&] { return ends[12] == 1; }));
-    EXPECT_GT(active_->beganDownloadTimer, 590.0f);
+    EXPECT_GT(active_->beganDownloadTimer, 600.0 - (engine::Time::time() - released) - 0.5);
     ASSERT_TRUE(StepUntil([&] { return ends[15] == 1; }));
     StepSeconds(601);
     EXPECT_EQ(fails, 0);
