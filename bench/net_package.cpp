@@ -45,7 +45,7 @@ static void BM_PackageRoundTrip(benchmark::State& state) {
         out.FrameInto(frame);  // 4 + 200 bytes
         CryptologyHelper::EncryptByteArr(frame);
         CryptologyHelper::DecryptByteArr(frame);
-        auto in = MakePackage(frame, static_cast<int>(frame.size()));
+        auto in = MakeReceivedPackage(frame, static_cast<int>(frame.size()));
         sum += Read(*in);
         benchmark::DoNotOptimize(sum);
     }

@@ -1,6 +1,8 @@
 // Receive throughput on loopback: a server writes 100,000 small frames; the connection's receive thread
 // cuts, unscrambles and queues them (timed from the first byte written to the last package queued),
-// compared with a plain read loop that only counts the bytes, in the same run. Two ways of the main thread:
+// compared with a plain read loop that only counts the bytes, in the same run. Beside the wall-clock rate,
+// busy_frames_per_s divides by the reading thread's own processor time: the receive loop pauses 1 ms each
+// time it has caught up with the sender, which the wall clock counts and the processor time does not. Two ways of the main thread:
 // it leaves every package in the queue (all 100,000 held at once, so each needs fresh memory), or every
 // 100 us it takes what is queued and drops it, as handlers do, so package memory is reused. A pair without
 // a socket shows what the package memory costs when it comes back from another thread.
@@ -19,6 +21,8 @@
 #include <deque>
 #include <mutex>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -32,13 +36,29 @@ struct NetBaseProbe {
         net.CutFrames();
     }
     // Takes the whole queue at once, as a consumer that drops what it gets.
+    // Processor time the receive thread has used so far, in seconds.
+    static double ThreadSeconds(NetBase& net) {
+        clockid_t id;
+        if (pthread_getcpuclockid(net.thread.native_handle(), &id) != 0) return 0;
+        return ClockSeconds(id);
+    }
+    static double ClockSeconds(clockid_t id) {
+        timespec t{};
+        clock_gettime(id, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
     static std::size_t DropQueued(NetBase& net) {
-        std::deque<PackagePtr> taken;
+        thread_local std::vector<PackagePtr> taken;
         {
             std::lock_guard lock(net.queueMutex_);
-            taken.swap(net.packQueue);
+            while (!net.packQueue.empty()) {
+                taken.push_back(std::move(net.packQueue.front()));
+                net.packQueue.pop_front();
+            }
         }
-        return taken.size();
+        const std::size_t n = taken.size();
+        taken.clear();  // dropped outside the lock, as handlers drop what they were given
+        return n;
     }
 };
 }  // namespace bingo
@@ -93,6 +113,7 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // drop: the main thread takes and drops the queued packages every 100 us; else it leaves them queued.
 static void ReceiveThread(benchmark::State& state, bool drop) {
     const auto stream = Stream();
+    double busy = 0;
     for (auto _ : state) {
         engine::Engine::ResetStatics();
         Listener l;
@@ -101,6 +122,7 @@ static void ReceiveThread(benchmark::State& state, bool drop) {
         const int peer = accept(l.fd, nullptr, nullptr);
         while (net->QueueCount() == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));  // open message
         net->UpdatePackage();
+        const double busyStart = NetBaseProbe::ThreadSeconds(*net);
         const auto start = Clock::now();
         std::thread writer([&] { WriteAll(peer, stream); });
         // The main thread looks now and then, as the frame loop would, not in a tight loop on the queue lock.
@@ -111,6 +133,7 @@ static void ReceiveThread(benchmark::State& state, bool drop) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         const auto end = Clock::now();
+        busy += NetBaseProbe::ThreadSeconds(*net) - busyStart;
         writer.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         net->Destory();
@@ -119,6 +142,7 @@ static void ReceiveThread(benchmark::State& state, bool drop) {
     }
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["busy_frames_per_s"] = static_cast<double>(kFrames) * static_cast<double>(state.iterations()) / busy;
 }
 
 static void BM_ReceiveThread(benchmark::State& state) { ReceiveThread(state, false); }
@@ -160,6 +184,7 @@ BENCHMARK(BM_CutDroppedElsewhere);
 
 static void BM_PlainReadLoop(benchmark::State& state) {
     const auto stream = Stream();
+    double busy = 0;
     for (auto _ : state) {
         Listener l;
         const int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -170,6 +195,7 @@ static void BM_PlainReadLoop(benchmark::State& state) {
         connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
         const int peer = accept(l.fd, nullptr, nullptr);
         std::vector<std::uint8_t> buf(10240);
+        const double busyStart = NetBaseProbe::ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto start = Clock::now();
         std::thread writer([&] { WriteAll(peer, stream); });
         std::size_t got = 0;
@@ -179,6 +205,7 @@ static void BM_PlainReadLoop(benchmark::State& state) {
             got += static_cast<std::size_t>(n);
         }
         const auto end = Clock::now();
+        busy += NetBaseProbe::ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - busyStart;
         writer.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         close(client);
@@ -186,6 +213,7 @@ static void BM_PlainReadLoop(benchmark::State& state) {
     }
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["busy_frames_per_s"] = static_cast<double>(kFrames) * static_cast<double>(state.iterations()) / busy;
 }
 BENCHMARK(BM_PlainReadLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -194,6 +222,8 @@ int main(int argc, char** argv) {
     const int rc = benchcompare::Run(argc, argv, reporter);
     reporter.Compare("BM_ReceiveThread", "BM_PlainReadLoop");
     reporter.Compare("BM_ReceiveThreadDropped", "BM_PlainReadLoop");
+    reporter.Compare("BM_ReceiveThread", "BM_PlainReadLoop", "busy_frames_per_s");
+    reporter.Compare("BM_ReceiveThreadDropped", "BM_PlainReadLoop", "busy_frames_per_s");
     reporter.Compare("BM_CutDroppedElsewhere", "BM_CutDroppedHere");
     return rc;
 }

@@ -1,13 +1,28 @@
 // AutoBuffer: exact-fit growth, front and back writes, and the big-endian field encodings.
 #include "net/AutoBuffer.h"
 
+#include "net/PackagePool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace bingo {
 
+namespace {
+// The storage a buffer first takes: room for a typical message in one pooled block.
+constexpr std::size_t kFirstBlock = 256;
+}  // namespace
+
 AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) { Fit(); }
+
+void AutoBuffer::Release() noexcept {
+    if (heldBy_ == Held::Block) PackagePool::Give(data_, kFirstBlock);
+    else if (heldBy_ == Held::Heap) delete[] data_;
+    data_ = nullptr;
+    held_ = 0;
+    heldBy_ = Held::None;
+}
 
 void AutoBuffer::CopyFrom(const AutoBuffer& other) {
     m_iDataCount = 0;
@@ -25,24 +40,23 @@ AutoBuffer& AutoBuffer::operator=(const AutoBuffer& other) {
     return *this;
 }
 
-AutoBuffer::AutoBuffer(AutoBuffer&& other) noexcept { *this = std::move(other); }
+AutoBuffer::AutoBuffer(AutoBuffer&& other) { *this = std::move(other); }
 
-AutoBuffer& AutoBuffer::operator=(AutoBuffer&& other) noexcept {
+AutoBuffer& AutoBuffer::operator=(AutoBuffer&& other) {
     if (this == &other) return *this;
-    if (other.heap_) {
-        heap_ = std::move(other.heap_);
-        data_ = heap_.get();
+    if (other.heldBy_ == Held::Block || other.heldBy_ == Held::Heap) {
+        Release();
+        data_ = other.data_;
         held_ = other.held_;
+        heldBy_ = other.heldBy_;
+        m_iDataCount = other.m_iDataCount;
+        m_iCapacity = other.m_iCapacity;
+        other.data_ = nullptr;
+        other.held_ = 0;
+        other.heldBy_ = Held::None;
     } else {
-        heap_.reset();
-        data_ = inline_;
-        held_ = kInlineBytes;
-        if (other.m_iDataCount > 0) std::memcpy(inline_, other.inline_, static_cast<std::size_t>(other.m_iDataCount));
+        CopyFrom(other);  // lent room stays with its owner
     }
-    m_iDataCount = other.m_iDataCount;
-    m_iCapacity = other.m_iCapacity;
-    other.data_ = other.inline_;
-    other.held_ = kInlineBytes;
     other.m_iDataCount = 0;
     Fit();
     other.Fit();
@@ -61,13 +75,26 @@ void AutoBuffer::Reserve(std::size_t count) {
 void AutoBuffer::Grow(std::size_t count) {
     const std::size_t need = static_cast<std::size_t>(m_iDataCount) + count;
     if (held_ >= need) return;
-    // The held bytes grow geometrically; the storage's capacity above is still the exact-fit number.
-    const std::size_t next = std::max(need, held_ * 2);
-    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(next);
-    if (m_iDataCount > 0) std::memcpy(bigger.get(), data_, static_cast<std::size_t>(m_iDataCount));
-    heap_ = std::move(bigger);
-    data_ = heap_.get();
-    held_ = next;
+    // A pooled block first, then held bytes that grow geometrically; the storage's capacity above is
+    // still the exact-fit number.
+    std::uint8_t* bigger;
+    std::size_t next;
+    Held by;
+    if (need <= kFirstBlock && heldBy_ == Held::None) {
+        bigger = static_cast<std::uint8_t*>(PackagePool::Take(kFirstBlock));
+        next = kFirstBlock;
+        by = Held::Block;
+    } else {
+        next = std::max({need, static_cast<std::size_t>(held_) * 2, kFirstBlock * 2});
+        if (next > UINT32_MAX) throw PackageError("AutoBuffer: buffer would exceed 4 GiB");
+        bigger = new std::uint8_t[next];
+        by = Held::Heap;
+    }
+    if (m_iDataCount > 0) std::memcpy(bigger, data_, static_cast<std::size_t>(m_iDataCount));
+    Release();
+    data_ = bigger;
+    held_ = static_cast<std::uint32_t>(next);
+    heldBy_ = by;
     Fit();
 }
 

@@ -50,9 +50,20 @@ public:
     explicit AutoBuffer(int size);
     AutoBuffer(const AutoBuffer& other);
     AutoBuffer& operator=(const AutoBuffer& other);
-    AutoBuffer(AutoBuffer&& other) noexcept;
-    AutoBuffer& operator=(AutoBuffer&& other) noexcept;
-    ~AutoBuffer() = default;
+    // A move takes the other's storage, or copies its bytes when they live in storage it does not own.
+    AutoBuffer(AutoBuffer&& other);
+    AutoBuffer& operator=(AutoBuffer&& other);
+    ~AutoBuffer() { Release(); }
+
+    // Makes room the storage of the bytes to come while it suffices: room outlives this buffer and is not
+    // freed by it. Only on a buffer with no bytes in use.
+    void UseRoom(std::span<std::uint8_t> room) {
+        Release();
+        data_ = room.data();
+        held_ = static_cast<std::uint32_t>(room.size());
+        heldBy_ = Held::Lent;
+        Fit();
+    }
 
     int GetDataCount() const { return m_iDataCount; }
     int GetReserveCount() const { return m_iCapacity - m_iDataCount; }
@@ -121,21 +132,22 @@ private:
     void Reserve(std::size_t count);
     void Grow(std::size_t count);
 
-    // The bytes in use live in the inline array while they fit, else on the heap; what lies past them is
-    // scratch, never read. The storage's capacity is kept as a number: the zero bytes past the ones in use
-    // read as zeros without being held, so a package costs about its size, not its capacity.
-    static constexpr std::size_t kInlineBytes = 240;
+    // The bytes in use live in held storage: none yet, a pooled block, the heap, or room lent by the owner
+    // (UseRoom); what lies past them is scratch, never read. The storage's capacity is kept as a number: the
+    // zero bytes past the ones in use read as zeros without being held, so a package costs about its size,
+    // not its capacity.
+    enum class Held : std::uint8_t { None, Block, Heap, Lent };
     void CopyFrom(const AutoBuffer& other);
+    void Release() noexcept;
 
-    std::uint8_t* data_ = inline_;
-    std::size_t held_ = kInlineBytes;
+    std::uint8_t* data_ = nullptr;
     // Bytes a write may fill without growing: the smaller of the held bytes and the capacity.
     std::size_t writable_ = 0;
-    void Fit() { writable_ = std::min(held_, static_cast<std::size_t>(m_iCapacity)); }
-    std::unique_ptr<std::uint8_t[]> heap_;
+    void Fit() { writable_ = std::min<std::size_t>(held_, static_cast<std::size_t>(m_iCapacity)); }
+    std::uint32_t held_ = 0;
     int m_iDataCount = 0;
     int m_iCapacity = 0;
-    std::uint8_t inline_[kInlineBytes];
+    Held heldBy_ = Held::None;
 };
 
 }  // namespace bingo

@@ -220,7 +220,7 @@ bool NetBase::CutFrames() {
         if (cacheBuffLen - at < frameLength) break;
         std::span<std::uint8_t> frame(cacheBuff.data() + at, static_cast<std::size_t>(frameLength));
         CryptologyHelper::ScrambleFrame(frame, key);
-        auto pack = MakePackage(frame, frameLength);
+        auto pack = MakeReceivedPackage(frame, frameLength);
         pack->netType = type;
         // Only the hall's heartbeat replies feed the hall's watch: a live social-contact connection must
         // not hide a dead hall connection.
@@ -267,7 +267,7 @@ void NetBase::PushOpenNotice(std::uint64_t generation) {
 void NetBase::DropOpenNotices() {
     const PackCommand open = OpenMessageOf(NetType.load());
     std::lock_guard lock(queueMutex_);
-    std::erase_if(packQueue, [open](const PackagePtr& p) { return p && p->msgid == open; });
+    packQueue.erase_if([open](const PackagePtr& p) { return p && p->msgid == open; });
 }
 
 std::size_t NetBase::QueueCount() const {

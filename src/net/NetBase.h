@@ -8,12 +8,12 @@
 #include "engine/net/TcpSocket.h"
 #include "net/NetType.h"
 #include "net/Package.h"
+#include "net/PackageQueue.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,7 +136,7 @@ private:
     std::vector<std::uint8_t> sendBuffer_;
 
     mutable std::mutex queueMutex_;
-    std::deque<PackagePtr> packQueue;
+    PackageQueue packQueue;
     engine::Ref<NetBase> self_;
 };
 

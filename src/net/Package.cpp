@@ -131,8 +131,12 @@ std::int32_t IdOfFrame(std::span<const std::uint8_t> buffer, int len) {
 
 Package::Package(std::span<const std::uint8_t> buffer, int len) : Package(IdOfFrame(buffer, len), buffer, len) {}
 
-Package::Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len)
+Package::Package(std::span<const std::uint8_t> buffer, int len, std::span<std::uint8_t> room)
+    : Package(IdOfFrame(buffer, len), buffer, len, room) {}
+
+Package::Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len, std::span<std::uint8_t> room)
     : msgid(static_cast<PackCommand>(id)), mid(id) {
+    if (static_cast<std::size_t>(len) <= room.size()) m_Buffer.UseRoom(room);
     m_Buffer.WriteBuffer(buffer.first(static_cast<std::size_t>(len)));
     m_iPosition = kWireFieldsOffset;
 }

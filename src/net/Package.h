@@ -108,9 +108,14 @@ public:
     std::vector<float> ReadFloatArr(int len);
     std::vector<std::int32_t> ReadIntLst();
 
+protected:
+    // The same, with the frame's bytes in room that the caller owns and that outlives the package while it
+    // holds them (a pooled block holding both).
+    Package(std::span<const std::uint8_t> buffer, int len, std::span<std::uint8_t> room);
+
 private:
     // A frame whose id was read and whose length was checked.
-    Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len);
+    Package(std::int32_t id, std::span<const std::uint8_t> buffer, int len, std::span<std::uint8_t> room = {});
     // N bytes at the read position as a big-endian number; read in place inside the message, else by ReadBytes.
     template <int N>
     std::uint64_t Take() {
