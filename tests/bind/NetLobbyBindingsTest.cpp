@@ -262,6 +262,28 @@ TEST_F(NetLobbyBindings, ScriptsReadAndSetTheConnectionState) {
     EXPECT_FALSE(Eval<bool>("NetLobby.Instance.bConnect"));
 }
 
+TEST_F(NetLobbyBindings, ScriptsLogInOnTheSocialContactConnection) {
+    LoopbackServer server;
+    NetSocialContact::Instance = nullptr;
+    auto* contact = engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
+    Step();  // registers its handlers
+    contact->host = "127.0.0.1";
+    contact->port = server.port();
+    Run("NetSocialContact.Instance:ConnectionServer()");
+    ASSERT_TRUE(StepUntil([] { return NetSocialContact::SocialContactNetHasOpen; }));
+    ASSERT_TRUE(server.WaitForConnections(1));
+    EXPECT_TRUE(Eval<bool>("NetSocialContact.SocialContactNetHasOpen"));
+    EXPECT_EQ(Eval<int>("NetSocialContact.Instance.NetType"), 2);
+    Player::pid = 31;
+    Run("NetSocialContact.Instance:SendLogInSocialContactMsg(31)");
+    ASSERT_TRUE(server.WaitForPackages(1));
+    Package expected(PackCommand::CS_LogInSocialContact);
+    expected.Write(std::int64_t{31});
+    expected.Write(std::int64_t{31});
+    EXPECT_EQ(WireBody(*server.Received()[0]), BodyOf(expected));
+    contact->Destory();
+}
+
 TEST_F(NetLobbyBindings, BadArgumentsAreScriptErrorsAndSendNothing) {
     LoopbackServer server;
     Open(server);
