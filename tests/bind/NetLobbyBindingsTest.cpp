@@ -4,6 +4,7 @@
 #include "support/net/NetLobbyFixture.h"
 
 #include "lua/LuaEnv.h"
+#include "net/NetGame.h"
 #include "net/NetSocialContact.h"
 #include "support/LogCapture.h"
 
@@ -61,6 +62,8 @@ void Ints(Package& p, std::initializer_list<std::int32_t> values) {
 TEST_F(NetLobbyBindings, EveryNamedMemberIsReachableFromLua) {
     NetSocialContact::Instance = nullptr;
     auto* contact = engine::GameObject::Create("NetSocialContact")->AddComponent<NetSocialContact>();
+    NetGame::Instance = nullptr;
+    auto* game = engine::GameObject::Create("NetGame")->AddComponent<NetGame>();
     struct Case {
         const char* owner;  // a Lua expression
         std::vector<const char*> names;
@@ -95,6 +98,7 @@ TEST_F(NetLobbyBindings, EveryNamedMemberIsReachableFromLua) {
         {"NetSocialContact.Instance",
          {"heart_pack", "total_ticks", "ConnectionServer", "SendLogInSocialContactMsg", "Command_NetOpen",
           "LogInSocialContact", "SendPacket", "Close"}},
+        {"NetGame.Instance", {"SendPacket", "PushPackage", "Close", "ReConnect", "NetType"}},
         {"BIRecord", {"Log"}},
         {"BIClick",
          {"Game_Begin", "TimeLimit_Activity", "Gift", "Shop", "WeekMonthCard", "ItemShop", "Exted1", "Exted2",
@@ -109,6 +113,7 @@ TEST_F(NetLobbyBindings, EveryNamedMemberIsReachableFromLua) {
     EXPECT_EQ(Eval<int>("BIClick.Exted8"), 13);
     EXPECT_EQ(Eval<int>("NetLobby.Instance.heart_pack.msgid"), 4);
     contact->Destory();
+    game->Destory();
 }
 
 TEST_F(NetLobbyBindings, ScriptRequestsGoOutOnTheHallConnection) {
