@@ -22,7 +22,7 @@ using engine::Vector3;
 
 BINGO_LUA_BINDING(RoomGameNet) {
     lua::Class<NetGame>("NetGame")
-        .Base<Component>()
+        .Base<NetBase>()
         .StaticProperty("Instance", [] { return NetGame::Instance.get(); })
         .StaticField("gameNetHasOpen", &NetGame::gameNetHasOpen)
         .StaticField("isBadNetAndClose", &NetGame::isBadNetAndClose)

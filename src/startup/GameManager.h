@@ -51,6 +51,10 @@ enum class ABName;
 
 class GameManager : public AppAudio, public AppState, public Paths {
 public:
+    // The app-analytics session time-out (30 minutes) and the push topic.
+    static constexpr std::int64_t kAppAnalyticsSessionTimeoutSeconds = 30 * 60;
+    static constexpr const char* kPushTopic = "TestTopic";
+
     // --- Process-wide state: the fields of AppState. Nothing resets it in a run; ResetStatics is for tests.
     static inline engine::Ref<GameManager> Instance;
 
@@ -127,6 +131,10 @@ public:
     // Push token and push message from the app-analytics service; any thread. Only logged and passed on.
     static void OnTokenReceived(const std::string& sender, const std::string& token);
     static void OnMessageReceived(const std::string& sender, const sdk::PushMessage& e);
+    // Once the app-analytics service is ready: connects the push handlers (their notifications are handed
+    // to the main thread), subscribes to "TestTopic", asks for the notification permission, shows a line
+    // in TestText when there is one and opens the app-analytics guard. Main thread.
+    void InitializeFirebase();
     // The device's advertising id; "none" when the service has none, "" (logged) when it fails.
     static std::string GetAdvertisingID();
     // Asks the deep-link service for the short form of a long link; callBack (may be empty) gets (true,
@@ -174,6 +182,9 @@ private:
     void RegisterHandlers();
     void TakeServerAddresses();
     void StartSdks();
+    // The app-analytics dependency check's answer, on the main thread: an error with the status, or the
+    // service switched on, the push messaging set up and "T01" sent.
+    void AppAnalyticsChecked(const std::string& status);
     void RefreshPass();
     void PostRefreshUserInfo();
     void ResetAndLoadGame1();

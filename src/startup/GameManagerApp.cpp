@@ -124,17 +124,11 @@ void GameManager::Start() {
     DeleteLocalNextVersionImage(1);
     engine::Tweens::SetCapacity(1000, 500);
     try {
-        sdk::SdkServices::AppAnalytics().CheckAndFixDependencies([](bool available) {
+        engine::Ref<GameManager> self(this);
+        sdk::SdkServices::AppAnalytics().CheckAndFixDependencies([self](const std::string& status) {
             // May run on a worker thread: the rest happens on the main thread.
-            engine::MainThread::Post([available] {
-                if (!available) {
-                    engine::Log::Error("Could not resolve all app-analytics dependencies");
-                    return;
-                }
-                sdk::SdkServices::AppAnalytics().SetAnalyticsCollectionEnabled(true);
-                sdk::SdkServices::AppAnalytics().InitializeMessaging();
-                isFirebaseInitialized = true;
-                sdk::SdkServices::AppAnalytics().LogEvent("T01", {});
+            engine::MainThread::Post([self, status] {
+                if (self) self->AppAnalyticsChecked(status);
             });
         });
     } catch (const std::exception& e) {

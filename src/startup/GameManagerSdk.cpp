@@ -88,6 +88,34 @@ void GameManager::initFailCallback(const std::string& message) {
     engine::Log::Error("tasdk initFailCallback ,message =" + message);
 }
 
+void GameManager::AppAnalyticsChecked(const std::string& status) {
+    if (status != sdk::AppAnalyticsSdk::kDependenciesAvailable) {
+        engine::Log::Error("Could not resolve all app-analytics dependencies: " + status);
+        return;
+    }
+    auto& analytics = sdk::SdkServices::AppAnalytics();
+    analytics.SetAnalyticsCollectionEnabled(true);
+    analytics.SetSessionTimeoutDuration(kAppAnalyticsSessionTimeoutSeconds);
+    InitializeFirebase();
+    // After the guard is open, so the forwarder lets it through.
+    FirebaseAnalyticsLogEvent::LogEvent("T01");
+}
+
+void GameManager::InitializeFirebase() {
+    auto& push = sdk::SdkServices::PushMessaging();
+    // The service notifies on its own threads; the handlers run on the main thread.
+    push.ConnectMessageReceived([](const std::string& sender, const sdk::PushMessage& message) {
+        engine::MainThread::Post([sender, message] { OnMessageReceived(sender, message); });
+    });
+    push.ConnectTokenReceived([](const std::string& sender, const std::string& token) {
+        engine::MainThread::Post([sender, token] { OnTokenReceived(sender, token); });
+    });
+    push.SubscribeAsync(kPushTopic);
+    push.RequestPermissionAsync();
+    if (TestText) TestText->SetText("InitializeFirebase 成功，添加链接回调函数成功");
+    isFirebaseInitialized = true;
+}
+
 void GameManager::OnTokenReceived(const std::string&, const std::string& token) {
     // The token is a device secret: passed on, never logged.
     sdk::SdkServices::TokenAttribution().SetPushToken(token);

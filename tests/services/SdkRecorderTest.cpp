@@ -51,7 +51,8 @@ TEST_F(SdkRecorderTest, AdKeyIsNeverRecordedOrLogged) {
 TEST_F(SdkRecorderTest, CallbacksAnswerWithTheScriptedReplies) {
     bool available = true;
     SdkRecorder::SetDependenciesAvailable(false);
-    SdkServices::AppAnalytics().CheckAndFixDependencies([&](bool a) { available = a; });
+    SdkServices::AppAnalytics().CheckAndFixDependencies(
+        [&](const std::string& status) { available = status == AppAnalyticsSdk::kDependenciesAvailable; });
     EXPECT_FALSE(available);
     std::string result, error;
     SdkRecorder::SetGraphReply("{\"data\":{}}", "");

@@ -11,7 +11,7 @@ namespace {
 struct RecorderState {
     std::mutex mutex;
     std::vector<SdkCall> calls;
-    bool dependenciesAvailable = true;
+    std::string dependencyStatus = AppAnalyticsSdk::kDependenciesAvailable;
     std::string graphResult = "{}", graphError;
 };
 
@@ -61,19 +61,25 @@ void SdkRecorder::Clear() {
     RecorderState& r = R();
     std::lock_guard lock(r.mutex);
     r.calls.clear();
-    r.dependenciesAvailable = true;
+    r.dependencyStatus = AppAnalyticsSdk::kDependenciesAvailable;
     r.graphResult = "{}";
     r.graphError.clear();
 }
 
 void SdkRecorder::SetDependenciesAvailable(bool available) {
-    std::lock_guard lock(R().mutex);
-    R().dependenciesAvailable = available;
+    SetDependencyStatus(available ? AppAnalyticsSdk::kDependenciesAvailable : "unavailable-missing");
 }
 
-bool SdkRecorder::DependenciesAvailable() {
+void SdkRecorder::SetDependencyStatus(std::string status) {
     std::lock_guard lock(R().mutex);
-    return R().dependenciesAvailable;
+    R().dependencyStatus = std::move(status);
+}
+
+bool SdkRecorder::DependenciesAvailable() { return DependencyStatus() == AppAnalyticsSdk::kDependenciesAvailable; }
+
+std::string SdkRecorder::DependencyStatus() {
+    std::lock_guard lock(R().mutex);
+    return R().dependencyStatus;
 }
 
 void SdkRecorder::SetGraphReply(std::string result, std::string error) {
@@ -108,10 +114,11 @@ void RecordingProductAnalytics::Track(const std::string& eventName, const nlohma
     SdkRecorder::Record({"ProductAnalytics", "Track", {{"event", eventName}, {"properties", properties}}});
 }
 
-void RecordingAppAnalytics::CheckAndFixDependencies(std::function<void(bool)> done) {
-    const bool available = SdkRecorder::DependenciesAvailable();
-    SdkRecorder::Record({"AppAnalytics", "CheckAndFixDependencies", {{"available", available}}});
-    if (done) done(available);
+void RecordingAppAnalytics::CheckAndFixDependencies(std::function<void(const std::string&)> done) {
+    const std::string status = SdkRecorder::DependencyStatus();
+    SdkRecorder::Record({"AppAnalytics", "CheckAndFixDependencies",
+                         {{"available", status == kDependenciesAvailable}, {"status", status}}});
+    if (done) done(status);
 }
 
 void RecordingAppAnalytics::SetAnalyticsCollectionEnabled(bool enabled) {
@@ -122,8 +129,50 @@ void RecordingAppAnalytics::LogEvent(const std::string& eventName, const NamedTe
     SdkRecorder::Record({"AppAnalytics", "LogEvent", {{"event", eventName}, {"parameters", ToJson(parameters)}}});
 }
 
-void RecordingAppAnalytics::InitializeMessaging() {
-    SdkRecorder::Record({"AppAnalytics", "InitializeMessaging", nlohmann::ordered_json::object()});
+void RecordingAppAnalytics::SetSessionTimeoutDuration(std::int64_t seconds) {
+    SdkRecorder::Record({"AppAnalytics", "SetSessionTimeoutDuration", {{"seconds", seconds}}});
+}
+
+void RecordingPushMessaging::ConnectTokenReceived(TokenHandler handler) {
+    SdkRecorder::Record({"PushMessaging", "ConnectTokenReceived", nlohmann::ordered_json::object()});
+    std::lock_guard lock(mutex_);
+    tokenHandlers_.push_back(std::move(handler));
+}
+
+void RecordingPushMessaging::ConnectMessageReceived(MessageHandler handler) {
+    SdkRecorder::Record({"PushMessaging", "ConnectMessageReceived", nlohmann::ordered_json::object()});
+    std::lock_guard lock(mutex_);
+    messageHandlers_.push_back(std::move(handler));
+}
+
+void RecordingPushMessaging::SubscribeAsync(const std::string& topic) {
+    SdkRecorder::Record({"PushMessaging", "SubscribeAsync", {{"topic", topic}}});
+}
+
+void RecordingPushMessaging::RequestPermissionAsync() {
+    SdkRecorder::Record({"PushMessaging", "RequestPermissionAsync", nlohmann::ordered_json::object()});
+}
+
+void RecordingPushMessaging::FireToken(const std::string& sender, const std::string& token) {
+    std::vector<TokenHandler> list;
+    {
+        std::lock_guard lock(mutex_);
+        list = tokenHandlers_;
+    }
+    for (const auto& fn : list) {
+        if (fn) fn(sender, token);
+    }
+}
+
+void RecordingPushMessaging::FireMessage(const std::string& sender, const PushMessage& message) {
+    std::vector<MessageHandler> list;
+    {
+        std::lock_guard lock(mutex_);
+        list = messageHandlers_;
+    }
+    for (const auto& fn : list) {
+        if (fn) fn(sender, message);
+    }
 }
 
 void RecordingEventTracking::Init(std::function<void(const std::string&)> onSuccess,
@@ -335,6 +384,7 @@ struct Installed {
     std::shared_ptr<DeepLinkSdk> deepLinks = std::make_shared<RecordingDeepLinks>();
     std::shared_ptr<GameAnalyticsSdk> gameAnalytics = std::make_shared<RecordingGameAnalytics>();
     std::shared_ptr<AdvertisingIdSdk> advertisingId = std::make_shared<RecordingAdvertisingId>();
+    std::shared_ptr<PushMessagingSdk> pushMessaging = std::make_shared<RecordingPushMessaging>();
 };
 
 Installed& I() {
@@ -355,6 +405,7 @@ DeepLinkSdk& SdkServices::DeepLinks() { return *I().deepLinks; }
 CrashReportSdk& SdkServices::CrashReport() { return *I().crashReport; }
 GameAnalyticsSdk& SdkServices::GameAnalytics() { return *I().gameAnalytics; }
 AdvertisingIdSdk& SdkServices::AdvertisingId() { return *I().advertisingId; }
+PushMessagingSdk& SdkServices::PushMessaging() { return *I().pushMessaging; }
 
 void SdkServices::Install(std::shared_ptr<AttributionSdk> s) { if (s) I().attribution = std::move(s); }
 void SdkServices::Install(std::shared_ptr<TokenAttributionSdk> s) { if (s) I().tokenAttribution = std::move(s); }
@@ -367,6 +418,7 @@ void SdkServices::Install(std::shared_ptr<DeepLinkSdk> s) { if (s) I().deepLinks
 void SdkServices::Install(std::shared_ptr<CrashReportSdk> s) { if (s) I().crashReport = std::move(s); }
 void SdkServices::Install(std::shared_ptr<GameAnalyticsSdk> s) { if (s) I().gameAnalytics = std::move(s); }
 void SdkServices::Install(std::shared_ptr<AdvertisingIdSdk> s) { if (s) I().advertisingId = std::move(s); }
+void SdkServices::Install(std::shared_ptr<PushMessagingSdk> s) { if (s) I().pushMessaging = std::move(s); }
 
 void SdkServices::ResetStatics() {
     I() = Installed{};

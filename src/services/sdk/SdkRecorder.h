@@ -27,9 +27,12 @@ public:
     static std::vector<SdkCall> CallsOf(const std::string& service, const std::string& call = {});
     static void Clear();
 
-    // How the recording app-analytics check answers, and the graph request's canned reply.
+    // How the recording app-analytics check answers ("available", or another status such as
+    // "unavailable-missing"), and the graph request's canned reply.
     static void SetDependenciesAvailable(bool available);
+    static void SetDependencyStatus(std::string status);
     static bool DependenciesAvailable();
+    static std::string DependencyStatus();
     static void SetGraphReply(std::string result, std::string error);
     static std::pair<std::string, std::string> GraphReply();
 
@@ -60,10 +63,28 @@ public:
 };
 class RecordingAppAnalytics : public AppAnalyticsSdk {
 public:
-    void CheckAndFixDependencies(std::function<void(bool)> done) override;
+    void CheckAndFixDependencies(std::function<void(const std::string&)> done) override;
     void SetAnalyticsCollectionEnabled(bool enabled) override;
+    void SetSessionTimeoutDuration(std::int64_t seconds) override;
     void LogEvent(const std::string& eventName, const NamedTexts& parameters) override;
-    void InitializeMessaging() override;
+};
+// Records the connections, the subscription and the permission ask; tests fire token and message
+// notifications on the thread they call from, as the service does.
+class RecordingPushMessaging : public PushMessagingSdk {
+public:
+    void ConnectTokenReceived(TokenHandler handler) override;
+    void ConnectMessageReceived(MessageHandler handler) override;
+    void SubscribeAsync(const std::string& topic) override;
+    void RequestPermissionAsync() override;
+
+    // Tests: a token or a message handed to every connected handler on the calling thread (any thread).
+    void FireToken(const std::string& sender, const std::string& token);
+    void FireMessage(const std::string& sender, const PushMessage& message);
+
+private:
+    std::mutex mutex_;
+    std::vector<TokenHandler> tokenHandlers_;
+    std::vector<MessageHandler> messageHandlers_;
 };
 class RecordingEventTracking : public EventTrackingSdk {
 public:

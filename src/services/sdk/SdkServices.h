@@ -58,15 +58,18 @@ public:
     virtual void Track(const std::string& eventName, const nlohmann::ordered_json& properties) = 0;
 };
 
-// App analytics with push messaging: the dependency check, collection switch, events and messaging set-up.
+// App analytics: the dependency check, collection switch, session time-out and events.
 class AppAnalyticsSdk {
 public:
+    // The dependency check's status when everything the service needs is there.
+    static constexpr const char* kDependenciesAvailable = "available";
+
     virtual ~AppAnalyticsSdk() = default;
-    // done(available) may run on a worker thread.
-    virtual void CheckAndFixDependencies(std::function<void(bool available)> done) = 0;
+    // done(status) may run on a worker thread; status is kDependenciesAvailable or the reason it is not.
+    virtual void CheckAndFixDependencies(std::function<void(const std::string& status)> done) = 0;
     virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
+    virtual void SetSessionTimeoutDuration(std::int64_t seconds) = 0;
     virtual void LogEvent(const std::string& eventName, const NamedTexts& parameters) = 0;
-    virtual void InitializeMessaging() = 0;
 };
 
 // Event tracking: start with two callbacks, then events key-only, with one text value, or with text
@@ -108,6 +111,20 @@ public:
 struct PushMessage {
     std::string messageId, title, body, channelId, from, link;
     NamedTexts data;
+};
+
+// Push messaging of the app-analytics service: the token and message notifications, which may arrive on
+// any thread, a topic subscription and the notification permission ask (their results are not looked at).
+class PushMessagingSdk {
+public:
+    using TokenHandler = std::function<void(const std::string& sender, const std::string& token)>;
+    using MessageHandler = std::function<void(const std::string& sender, const PushMessage& message)>;
+
+    virtual ~PushMessagingSdk() = default;
+    virtual void ConnectTokenReceived(TokenHandler handler) = 0;
+    virtual void ConnectMessageReceived(MessageHandler handler) = 0;
+    virtual void SubscribeAsync(const std::string& topic) = 0;
+    virtual void RequestPermissionAsync() = 0;
 };
 
 // The ad-mediation SDK's notifications, and what one carries.
@@ -188,6 +205,7 @@ public:
     static CrashReportSdk& CrashReport();
     static GameAnalyticsSdk& GameAnalytics();
     static AdvertisingIdSdk& AdvertisingId();
+    static PushMessagingSdk& PushMessaging();
 
     static void Install(std::shared_ptr<AttributionSdk> s);
     static void Install(std::shared_ptr<TokenAttributionSdk> s);
@@ -200,6 +218,7 @@ public:
     static void Install(std::shared_ptr<CrashReportSdk> s);
     static void Install(std::shared_ptr<GameAnalyticsSdk> s);
     static void Install(std::shared_ptr<AdvertisingIdSdk> s);
+    static void Install(std::shared_ptr<PushMessagingSdk> s);
 
     static void ResetStatics();  // recording implementations again, records emptied
 };
