@@ -73,6 +73,12 @@ TEST_F(ConfigScripts, CsvUtilitiesReadSplitAndWrite) {
     // Rows that do not match the header fail as a whole and keep the old file.
     EXPECT_EQ(Text("CsvMgr.CreateCsvWithFilePath({{Id = '1'}, {Other = '2'}}, '" + copy + "')"), "false");
     EXPECT_EQ(ReadFile(copy), "Id,Name,Note\r\n1,a###b,x\r\n2,c,\r\n");
+    // An empty list writes nothing.
+    Run("CsvMgr.CreateCsvWithFilePath({}, '" + copy + "')");
+    EXPECT_EQ(ReadFile(copy), "Id,Name,Note\r\n1,a###b,x\r\n2,c,\r\n");
+    // The full-path reader keeps no cache: a changed file reads afresh.
+    WriteTable("/tables/t.csv", {"Id,Name,Note", "9,z,w"});
+    EXPECT_EQ(Text("CsvMgr.ReadCsv_WithPath('" + path + "')[1].Id"), "9");
 }
 
 TEST_F(ConfigScripts, CsvUtilitiesRefuseValuesOfTheWrongKind) {
