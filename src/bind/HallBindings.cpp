@@ -56,35 +56,6 @@ void InstallHallHooks() {
 
 BINGO_LUA_BINDING(HallScreens) {
     using engine::Component;
-    // The rows the hall's scripts give to map nodes and icons.
-    lua::Class<BigMapModel>("BigMapModel")
-        .Field("Id", &BigMapModel::Id)
-        .Field("Name", &BigMapModel::Name)
-        .Field("Map_Type", &BigMapModel::Map_Type);
-    lua::Class<csvBigMapModel>("csvBigMapModel")
-        .StaticFunction("GetBigMapData", &csvBigMapModel::GetBigMapData)
-        .StaticFunction("GetBigMapCount", &csvBigMapModel::GetBigMapCount)
-        // Level id -> picture pieces, which the scripts fill: read as a table copy, assigned whole.
-        .StaticProperty(
-            "scaleID",
-            [] {
-                std::map<std::int32_t, std::int32_t> out;
-                for (const auto& [level, pieces] : csvBigMapModel::scaleID) out[level] = pieces;
-                return out;
-            },
-            [](const std::map<std::int32_t, std::int32_t>& levels) {
-                csvBigMapModel::scaleID.clear();
-                for (const auto& [level, pieces] : levels) csvBigMapModel::scaleID.InsertOrAssign(level, pieces);
-            })
-        .StaticFunction("Getcard_sum", &csvBigMapModel::Getcard_sum);
-    lua::Class<SystemUIBtnModel>("SystemUIBtnModel")
-        .Field("Id", &SystemUIBtnModel::Id)
-        .Field("Name", &SystemUIBtnModel::Name)
-        .Field("ModelPrefabName", &SystemUIBtnModel::ModelPrefabName)
-        .Field("ShowPrefab", &SystemUIBtnModel::ShowPrefab)
-        .Field("ShowPrefabABLocalPath", &SystemUIBtnModel::ShowPrefabABLocalPath)
-        .Field("Position", &SystemUIBtnModel::Position);
-    lua::Class<csvSystemUIBtnModel>("csvSystemUIBtnModel").StaticFunction("GetItemData", &csvSystemUIBtnModel::GetItemData);
 
     lua::Class<CheckpointClick>("CheckpointClick")
         .Base<Component>()
