@@ -16,10 +16,9 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-// Valid UTF-8 passes through; each malformed sequence becomes U+FFFD.
-std::string DecodeUtf8(std::string text) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t n = text.size();
+// Valid UTF-8 passes through; each malformed sequence becomes U+FFFD. Checked on the source bytes, so
+// the usual plain text is copied once and never read back.
+std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
     std::size_t ascii = 0;
     // Plain ASCII is the usual text: eight bytes at a time.
     for (; ascii + 8 <= n; ascii += 8) {
@@ -28,10 +27,11 @@ std::string DecodeUtf8(std::string text) {
         if (word & 0x8080808080808080ull) break;
     }
     while (ascii < n && p[ascii] < 0x80) ++ascii;
-    if (ascii == n) return text;
+    if (ascii == n) return std::string(reinterpret_cast<const char*>(p), n);
     std::string out;
     out.reserve(n);
-    std::size_t i = 0;
+    out.append(reinterpret_cast<const char*>(p), ascii);
+    std::size_t i = ascii;
     while (i < n) {
         const std::uint8_t c = p[i];
         std::size_t len = 0;
@@ -197,7 +197,7 @@ std::string TrimmedText(const std::uint8_t* p, std::size_t n) {
     std::size_t b = 0;
     while (b < n && p[b] == 0) ++b;
     while (n > b && p[n - 1] == 0) --n;
-    return DecodeUtf8(std::string(reinterpret_cast<const char*>(p + b), n - b));
+    return DecodeUtf8(p + b, n - b);
 }
 }  // namespace
 
