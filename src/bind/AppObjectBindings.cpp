@@ -1,6 +1,6 @@
 // Script bindings of the application object's members that only the scripts use: the hall entry rows
 // they fill, their script cache for LuaBehaviourWWW, the round moments, the number rolls, the grey
-// material, text widths and the own user record; the stored content version; the pop-open and press
+// material, text widths, the own user record and the four message handlers; the stored content version; the pop-open and press
 // tweens of Helper under both of their names; and the tween handle they return. Lists and maps are
 // copies: a script reads them whole and assigns a whole new table.
 #include "lua/LuaClass.h"
@@ -51,6 +51,11 @@ BINGO_LUA_BINDING(AppObjectScripts) {
         .Method("rank_num_rollWithMainSeq", &GameManager::rank_num_rollWithMainSeq)
         .Method("ImageGrey", &GameManager::ImageGrey)
         .Method("GetSelfUserInfoModel", &GameManager::GetSelfUserInfoModel)
+        // The handlers of 129, 135, 169 and 213, for a package a script holds.
+        .Method("UserInfoFromServer", &GameManager::UserInfoFromServer)
+        .Method("BaseInfoUpdate", &GameManager::BaseInfoUpdate)
+        .Method("ItemUpdate", &GameManager::ItemUpdate)
+        .Method("GetLevelUpMessage", &GameManager::GetLevelUpMessage)
         .StaticFunction("GetStringWid",
                         [](const engine::Font* font, const std::string& text, int fontSize, std::optional<int> style) {
                             return GameManager::GetStringWid(font, text, fontSize, FontStyleOf(style));

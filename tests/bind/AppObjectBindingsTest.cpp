@@ -145,6 +145,23 @@ TEST_F(AppObjectBindingsTest, RoundMomentsAndTheOwnUserRecord) {
     EXPECT_EQ(Eval<std::string>("GameManager.Instance:GetSelfUserInfoModel().level"), "9");
 }
 
+// A level-up message a script holds reaches the player state through the application object's handler.
+TEST_F(AppObjectBindingsTest, MessageHandlersTakeAScriptsPackage) {
+    MakeGameManager();
+    MakeHall();
+    Step(1);
+    ASSERT_TRUE(env().SetGlobal("levelUp", Received([] {
+        bingo::Package p(213);
+        p.WriteShort(12);
+        p.Write(static_cast<std::int32_t>(300));
+        return p;
+    }())));
+    Run("GameManager.Instance:GetLevelUpMessage(levelUp)");
+    EXPECT_EQ(bingo::Player::level, 12);
+    EXPECT_EQ(bingo::Player::exp, 300);
+    EXPECT_NE(ErrorOf("GameManager.Instance:ItemUpdate('items')"), "");
+}
+
 TEST_F(AppObjectBindingsTest, NumberRollsShowOnRealTexts) {
     MakeGameManager();
     Step(1);

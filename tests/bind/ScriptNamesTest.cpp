@@ -68,7 +68,8 @@ TEST_F(ScriptNamesTest, EveryListedNameIsReachable) {
         "GameManager.hallEntryModelArr", "GameManager.downLuaScriptDict", "gm.clickGameAndGetRoomTime",
         "gm.RoundSrartWaitTime", "gm.GameStartTime", "gm.TenBallPassTime", "gm.RoundEndTime", "gm.rank_num_roll",
         "gm.rank_num_rollWithMainSeq", "gm.ImageGrey", "GameManager.GetStringWid", "gm.GetSelfUserInfoModel",
-        "gm.GetHallEntryModelCountDownTimeWithId", "GameUpdate.GetLocalVersionStr",
+        "gm.GetHallEntryModelCountDownTimeWithId", "GameUpdate.GetLocalVersionStr", "gm.UserInfoFromServer",
+        "gm.BaseInfoUpdate", "gm.ItemUpdate", "gm.GetLevelUpMessage",
         // bundle registry
         "ABManager.DestoryABWithPath", "ABManager.ClearAll", "ABManager.SaveGameResABWithLocalPath",
         "ABManager.GetABNameFromABPath", "ABManager.path_Ab_Dic", "ABManager.SaveABWithPath", "ABManager.GetABWithPath",
