@@ -112,6 +112,8 @@ void RegisterClientScenes() {
     BottomGameItemClick::RegisterViewType();
     LuaHotfix::RegisterViewType();
     DebugViewTypes::Register();
+    // The loading screens that scenes and view templates may hold.
+    TestAudio1::RegisterViewTypes();
     // The test tools that test scenes and view templates place; the start-up scene creates none.
     DebugTools::RegisterViewTypes();
     engine::SceneManager::RegisterScene("BeforeLoad", [] { BuildStartupScene(); });

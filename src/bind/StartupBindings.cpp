@@ -42,7 +42,14 @@ BINGO_LUA_BINDING(StartupGameManager) {
                             }
                             owner->StartRoutine(Helper::loadAssets(path, sceneName));
                         })
-        .StaticFunction("UIOpenDoTweener", [](engine::GameObject* go) { Helper::UIOpenTweener(go); })
+        // A scene object or its transform.
+        .StaticFunction("UIOpenDoTweener",
+                        [](engine::Object* o) {
+                            auto* go = dynamic_cast<engine::GameObject*>(o);
+                            if (auto* c = dynamic_cast<engine::Component*>(o)) go = c->gameObject();
+                            if (o && !go) throw lua::LuaArgError("UIOpenDoTweener: a GameObject or a Transform expected");
+                            Helper::UIOpenTweener(go);
+                        })
         .StaticFunction("UpFirst", [](const std::string& t) { return Helper::UpFirst(t); })
         .StaticFunction("SplitStringWithChangeLine",
                         [](const std::string& t) { return Helper::SplitStringWithChangeLine(t); });

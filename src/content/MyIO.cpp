@@ -319,4 +319,70 @@ bool MyIO::Zip::CopyFolder(const std::string& sourcePath, const std::string& des
     return true;
 }
 
+namespace {
+
+// The last part of a folder name, after "/" or "\\" (trailing separators cut).
+std::string LastPart(std::string name) {
+    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    const auto at = name.find_last_of("/\\");
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+bool CopyInto(const fs::path& source, const fs::path& destFolder, bool overwrite, std::string* error) {
+    const fs::path target = destFolder / LastPart(source.string());
+    std::error_code ec;
+    for (const auto& d : SortedChildren(source, true)) {
+        if (d.string().find(".meta") != std::string::npos) continue;
+        if (!CopyInto(d, target, overwrite, error)) return false;
+    }
+    for (const auto& f : SortedChildren(source, false)) {
+        if (f.string().find(".meta") != std::string::npos) continue;
+        fs::create_directories(target, ec);
+        if (ec) return Fail(error, "MyIO.Copy: cannot create " + target.string() + ": " + ec.message());
+        const fs::path to = target / f.filename();
+        if (!overwrite && fs::exists(to, ec)) return Fail(error, "MyIO.Copy: " + to.string() + " already exists");
+        fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec);
+        if (ec) return Fail(error, "MyIO.Copy: cannot copy " + f.string() + ": " + ec.message());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MyIO::Copy(const std::string& sourceFolderName, const std::string& destFolderName, bool overwrite,
+                std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(sourceFolderName, ec)) return Fail(error, "MyIO.Copy: no folder " + sourceFolderName);
+    return CopyInto(sourceFolderName, destFolderName, overwrite, error);
+}
+
+bool MyIO::ReplaceSuffix(const std::string& path, const std::string& suffixName, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return Fail(error, "MyIO.ReplaceSuffix: no folder " + path);
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    if (ec) return Fail(error, "MyIO.ReplaceSuffix: cannot list " + path + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string name = file.filename().string();
+        const auto dot = name.rfind('.');
+        if (dot == std::string::npos) continue;
+        const std::string extension = name.substr(dot);
+        if (extension == ".meta" || extension == suffixName) continue;
+        for (auto at = name.find(extension); at != std::string::npos; at = name.find(extension)) {
+            name.erase(at, extension.size());
+        }
+        name += suffixName;
+        if (!engine::SafePath::IsSafe(name) || name.find('/') != std::string::npos) {
+            return Fail(error, "MyIO.ReplaceSuffix: refused new name " + name + " for " + file.string());
+        }
+        fs::rename(file, file.parent_path() / name, ec);
+        if (ec) return Fail(error, "MyIO.ReplaceSuffix: cannot rename " + file.string() + ": " + ec.message());
+    }
+    return true;
+}
+
 }  // namespace bingo

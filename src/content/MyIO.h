@@ -44,6 +44,18 @@ public:
         // cause logged and in *error, when the source is missing or the target cannot be made.
         static bool CopyFolder(const std::string& sourcePath, const std::string& destPath, std::string* error = nullptr);
     };
+
+    // Copies the folder sourceFolderName into destFolderName as a folder of its own name (the last part
+    // after "/" or "\"): each subfolder, then each file, skipping any path that contains ".meta". An
+    // existing file is replaced with overwrite, else it stops the copy: false with the reason logged and
+    // in *error; so does a missing source folder or a file that can't be copied.
+    static bool Copy(const std::string& sourceFolderName, const std::string& destFolderName, bool overwrite = false,
+                     std::string* error = nullptr);
+    // Renames every file under path (subfolders too) whose extension (from its last ".") is neither
+    // ".meta" nor suffixName: every occurrence of the extension is removed from the file's name and
+    // suffixName appended. The file stays in its folder; a file without an extension keeps its name.
+    // False, logged and in *error, on the first rename that fails or a missing folder.
+    static bool ReplaceSuffix(const std::string& path, const std::string& suffixName, std::string* error = nullptr);
 };
 
 }  // namespace bingo

@@ -3,6 +3,7 @@
 
 #include "config/GameSetting.h"
 #include "config/csvquorvale_language_base.h"
+#include "engine/assets/ComponentTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -99,6 +100,23 @@ void TestAudio1::Update() {
         }
     }
 }
+
+void TestAudio1::RegisterViewTypes() {
+    engine::ComponentTypes::Define<Loading>("Loading", [](auto& t) {
+        t.template Reference<engine::Image>("loadImg", &Loading::loadImg);
+        t.template Reference<engine::Text>("percentText", &Loading::percentText);
+    });
+    engine::ComponentTypes::Define<LoadImgCustom>("LoadImgCustom", [](auto& t) {
+        t.template Reference<engine::GameObject>("loadUI", &LoadImgCustom::loadUI);
+    });
+}
+
+void Loading::RemapReferences(const engine::CloneMap& map) {
+    loadImg = map.Map(loadImg);
+    percentText = map.Map(percentText);
+}
+
+void LoadImgCustom::RemapReferences(const engine::CloneMap& map) { loadUI = map.Map(loadUI); }
 
 void Loading::Start() {
     if (percentText) percentText->SetText("");

@@ -41,30 +41,37 @@ public:
     void HandleTips();
     engine::Routine ShowTips2();
 
+    // Registers Loading and LoadImgCustom as view-template types, so that scenes and templates can hold them.
+    static void RegisterViewTypes();
+
 protected:
     void Awake() override;
     void Start() override;
     void Update() override;
 };
 
-class Loading : public engine::Component {
+class Loading : public engine::Cloneable<Loading> {
 public:
     engine::Ref<engine::Image> loadImg;
     engine::Ref<engine::Text> percentText;
     bool bNeedUpdate = false;
     bool hasPushScene = false;
 
+    void RemapReferences(const engine::CloneMap& map) override;
+
 protected:
     void Start() override;
     void Update() override;
 };
 
-class LoadImgCustom : public engine::Component {
+class LoadImgCustom : public engine::Cloneable<LoadImgCustom> {
 public:
     engine::Ref<engine::GameObject> loadUI;
     float screenH = 0;
     float posYScale = 0.31388888f;
     float posY = 0;
+
+    void RemapReferences(const engine::CloneMap& map) override;
 
 protected:
     void Start() override;

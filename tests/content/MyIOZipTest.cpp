@@ -307,4 +307,43 @@ TEST_F(MyIOZipTest, CopyFolderCopiesTreeAndReportsAMissingSource) {
     EXPECT_EQ(error, "源目录不存在！");
 }
 
+// MyIO.Copy recreates the source folder inside the destination, skips ".meta", and replaces an existing
+// file only when asked to.
+TEST_F(MyIOZipTest, CopyRecreatesTheFolderAndHonoursOverwrite) {
+    dir.Write("src/a.txt", "a");
+    dir.Write("src/a.txt.meta", "m");
+    dir.Write("src/sub/b.txt", "b");
+    dir.Write("src/skip.meta/c.txt", "c");
+    ASSERT_TRUE(MyIO::Copy(dir.str() + "/src", dir.str() + "/dst"));
+    EXPECT_EQ(FilesUnder(dir.path() / "dst"), (std::vector<std::string>{"src/a.txt", "src/sub/b.txt"}));
+
+    dir.Write("src/a.txt", "new");
+    testsupport::LogCapture log(true);
+    std::string error;
+    EXPECT_FALSE(MyIO::Copy(dir.str() + "/src", dir.str() + "/dst", false, &error));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+    EXPECT_EQ(dir.Read("dst/src/a.txt"), "a");
+    ASSERT_TRUE(MyIO::Copy(dir.str() + "/src/", dir.str() + "/dst", true));
+    EXPECT_EQ(dir.Read("dst/src/a.txt"), "new");
+    EXPECT_FALSE(MyIO::Copy(dir.str() + "/none", dir.str() + "/dst", true, &error));
+}
+
+// MyIO.ReplaceSuffix renames by the last extension in every folder, leaving ".meta" files, files that
+// already carry the suffix and files without an extension; the folders' own names never change.
+TEST_F(MyIOZipTest, ReplaceSuffixRenamesWithinEachFolder) {
+    dir.Write("tree/a.lua", "1");
+    dir.Write("tree/a.lua.meta", "2");
+    dir.Write("tree/x.lua.d/b.lua", "3");
+    dir.Write("tree/c.txt", "4");
+    dir.Write("tree/README", "5");
+    dir.Write("tree/d.bytes", "6");
+    ASSERT_TRUE(MyIO::ReplaceSuffix(dir.str() + "/tree", ".bytes"));
+    EXPECT_EQ(FilesUnder(dir.path() / "tree"),
+              (std::vector<std::string>{"README", "a.bytes", "a.lua.meta", "c.bytes", "d.bytes", "x.lua.d/b.bytes"}));
+    EXPECT_EQ(dir.Read("tree/x.lua.d/b.bytes"), "3");
+    testsupport::LogCapture log(true);
+    EXPECT_FALSE(MyIO::ReplaceSuffix(dir.str() + "/tree", "/../../escaped"));
+    EXPECT_FALSE(MyIO::ReplaceSuffix(dir.str() + "/missing", ".bytes"));
+}
+
 }  // namespace

@@ -7,6 +7,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "startup/TestAudio1.h"
+#include "engine/assets/ViewTemplate.h"
+
+#include <nlohmann/json.hpp>
 
 #include <set>
 
@@ -91,6 +94,45 @@ TEST_F(TestAudio1Test, LoadImgCustomPlacesTheViewByScreenHeight) {
     custom->loadUI = view;
     Step(1);
     EXPECT_NEAR(view->transform()->localPosition().y, -226.0f, 0.01f);
+}
+
+// A view template can hold the plain loading screen and the loading-view placement: built with their
+// references into the copy, they fill the bar and place the view as when made in code; a copy of the copy
+// points at its own parts.
+TEST_F(TestAudio1Test, TemplatesHoldTheLoadingScreens) {
+    TestAudio1::RegisterViewTypes();
+    engine::Device::SetScreenSize(1280, 720);
+    engine::ViewTemplate view(nlohmann::json::parse(R"({
+      "name": "LoadingView",
+      "components": [
+        {"type": "Loading", "loadImg": "Bar", "percentText": "Percent"},
+        {"type": "LoadImgCustom", "loadUI": "Panel"}],
+      "children": [
+        {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}]},
+        {"name": "Percent", "components": [{"type": "Text"}]},
+        {"name": "Panel"}]})"),
+                              nullptr);
+    engine::GameObject* go = view.Instantiate();
+    ASSERT_NE(go, nullptr);
+    auto* loading = go->GetComponent<bingo::Loading>();
+    auto* custom = go->GetComponent<bingo::LoadImgCustom>();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(custom, nullptr);
+    auto* bar = go->transform()->Find("Bar")->gameObject()->GetComponent<engine::Image>();
+    EXPECT_EQ(loading->loadImg.get(), bar);
+    EXPECT_EQ(custom->loadUI.get(), go->transform()->Find("Panel")->gameObject());
+
+    engine::GameObject* copy = engine::Instantiate(go);
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->GetComponent<bingo::Loading>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->loadImg.get(), copy->transform()->Find("Bar")->gameObject()->GetComponent<engine::Image>());
+    EXPECT_EQ(copy->GetComponent<bingo::LoadImgCustom>()->loadUI.get(), copy->transform()->Find("Panel")->gameObject());
+
+    Step(11);
+    EXPECT_NEAR(bar->fillAmount(), 0.055f, 1e-4);
+    EXPECT_EQ(loading->percentText->text(), "5%");
+    EXPECT_NEAR(go->transform()->Find("Panel")->localPosition().y, -226.0f, 0.01f);
 }
 
 }  // namespace
