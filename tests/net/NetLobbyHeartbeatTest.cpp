@@ -302,7 +302,6 @@ TEST_F(NetLobbyHeartbeatTest, SilenceThenADropThenAnsweredHeartbeatsEndTheOverla
     NetEventHandler::AddNetEvent(PackCommand::CC_HallNet_Open, PackageEventHandler::Keyed(this, 9, [&](const PackagePtr&) {
         atReopen.emplace_back(Player::HeartTime() - heartBefore, lobby->total_ticks - ticksBefore);
     }));
-    server.EchoHeartbeats(true);
     const auto oldSocket = lobby->GetTCP();
     server.CloseConnections();
     // The receive thread reports the drop to the main thread, which reconnects; taken without a frame, so
@@ -311,6 +310,9 @@ TEST_F(NetLobbyHeartbeatTest, SilenceThenADropThenAnsweredHeartbeatsEndTheOverla
         engine::MainThread::Drain();
         return lobby->lStop.load() == 1;
     })) << "the drop was reported and the reconnect began";
+    // Answers from here on only: a heartbeat of the old connection that the server had not read yet when
+    // it closed must not be answered.
+    server.EchoHeartbeats(true);
     // The reconnect routine makes a new socket a second of frames later; its open message comes from the
     // receive thread.
     for (int i = 0; i < 60 && lobby->GetTCP() == oldSocket; ++i) StepAndWatch();
