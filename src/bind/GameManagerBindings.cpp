@@ -129,7 +129,8 @@ BINGO_LUA_BINDING(GameManagerApp) {
         .Method("PlayAudio", &GameManager::PlayAudio)
         .Method("PlayAudioFromAssetBundle", &GameManager::PlayAudioFromAssetBundle)
         .Method("InitGame", &GameManager::InitGame)
-        .Method("ShowIconAnimationWithBigMapModel", &GameManager::ShowIconAnimationWithBigMapModel);
+        .Method("ShowIconAnimationWithBigMapModel", &GameManager::ShowIconAnimationWithBigMapModel)
+        .Method("Close", [](GameManager& g) { g.StartRoutine(g.Close()); });
 
     lua::Class<csvquorvale_language_base>("csvquorvale_language_base")
         .StaticFunction("GetTextWithTextId",

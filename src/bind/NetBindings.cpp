@@ -4,7 +4,11 @@
 
 #include "net/AutoBuffer.h"
 #include "net/Package.h"
+#include "base/HolidayActivityModel.h"
 #include "base/Player.h"
+#include "config/csvBigMapModel.h"
+#include "config/csvSystemUIBtnModel.h"
+#include "engine/image/Sprite.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 
@@ -30,9 +34,12 @@ std::int32_t CheckedInt32(lua_State* L, int idx, const char* what) {
 
 // Write(value [, len]) as the scripts call it: a text writes a string field, a whole number an int field
 // (the usual field), a text with a length the counted byte array. The other widths have their own names.
-void WriteAny(Package& p, const LuaRef& value, std::optional<std::int32_t> len) {
+// Buffer is a Package or an AutoBuffer, whose writes give the same bytes.
+template <class Buffer>
+void WriteAny(Buffer& p, const LuaRef& value, std::optional<std::int32_t> len) {
     lua_State* L = value.state();
     if (!L) {
+        if (len) throw LuaArgError("Write: a byte array expected before the length, got nil");
         p.Write(std::string_view());  // an absent string writes the count 0
         return;
     }
@@ -52,10 +59,45 @@ void WriteAny(Package& p, const LuaRef& value, std::optional<std::int32_t> len) 
         return;
     }
     if (lua_type(L, -1) == LUA_TNUMBER) {
+        if (len) throw LuaArgError("Write: a byte array expected before the length, got number");
         p.Write(CheckedInt32(L, -1, "Write"));
         return;
     }
     throw LuaArgError("Write: a string or a number expected, got " + lua::detail::TypeNameAt(L, -1));
+}
+
+template <class T>
+T ArgAt(lua_State* L, int idx, int argNo, const char* fn) {
+    try {
+        return lua::Read<T>(L, idx);
+    } catch (const LuaArgError& e) {
+        throw LuaArgError("bad argument #" + std::to_string(argNo) + " to '" + fn + "' (" + e.what() + ")");
+    }
+}
+
+// WriteBuffer(bytes) appends the whole array; WriteBuffer(bytes, offset, count, back) writes a part of it
+// behind or in front of the bytes in use. An offset or count outside the array writes nothing.
+int WriteBufferAny(lua_State* L) {
+    AutoBuffer& b = lua::detail::ReadSelf<AutoBuffer>(L, "WriteBuffer");
+    const int args = lua_gettop(L) - 1;
+    if (args == 1) {
+        b.WriteBuffer(ArgAt<std::vector<std::uint8_t>>(L, 2, 1, "WriteBuffer"));
+        return 0;
+    }
+    if (args != 4)
+        throw LuaArgError("WriteBuffer: 1 or 4 arguments expected (buffer [, offset, count, back]), got " +
+                          std::to_string(args));
+    if (lua_type(L, 2) != LUA_TSTRING)
+        throw LuaArgError("bad argument #1 to 'WriteBuffer' (string expected, got " + lua::detail::TypeNameAt(L, 2) +
+                          ")");
+    const auto bytes = ArgAt<std::vector<std::uint8_t>>(L, 2, 1, "WriteBuffer");
+    const auto offset = ArgAt<std::int32_t>(L, 3, 2, "WriteBuffer");
+    const auto count = ArgAt<std::int32_t>(L, 4, 3, "WriteBuffer");
+    if (lua_type(L, 5) != LUA_TBOOLEAN)
+        throw LuaArgError("bad argument #4 to 'WriteBuffer' (boolean expected, got " + lua::detail::TypeNameAt(L, 5) +
+                          ")");
+    b.WriteBuffer(bytes, offset, count, lua_toboolean(L, 5) != 0);
+    return 0;
 }
 
 }  // namespace
@@ -66,7 +108,15 @@ BINGO_LUA_BINDING(NetPackage) {
         .Method("GetDataCount", &AutoBuffer::GetDataCount)
         .Method("GetReserveCount", &AutoBuffer::GetReserveCount)
         .Method("Clear", &AutoBuffer::Clear)
-        .Method("WriteBuffer", [](AutoBuffer& b, const std::vector<std::uint8_t>& bytes) { b.WriteBuffer(bytes); })
+        .RawMethod("WriteBuffer", &WriteBufferAny)
+        .Method("Write", &WriteAny<AutoBuffer>)
+        .Method("WriteString", [](AutoBuffer& b, const std::string& s) { b.Write(std::string_view(s)); })
+        .Method("WriteShort", [](AutoBuffer& b, std::int16_t v) { b.Write(v); })
+        .Method("WriteLong", [](AutoBuffer& b, std::int64_t v) { b.Write(v); })
+        .Method("WriteByte", [](AutoBuffer& b, std::uint8_t v) { b.Write(v); })
+        .Method("WriteUShort", [](AutoBuffer& b, std::uint16_t v) { b.Write(v); })
+        .Method("WriteInt", [](AutoBuffer& b, std::int32_t v) { b.Write(v); })
+        .Method("WriteUInt", [](AutoBuffer& b, std::uint32_t v) { b.Write(v); })
         .Property("m_iDataCount", [](const AutoBuffer& b) { return b.GetDataCount(); })
         // The bytes in use (the storage beyond them is zero).
         .Property("m_Buffer", [](const AutoBuffer& b) {
@@ -75,7 +125,8 @@ BINGO_LUA_BINDING(NetPackage) {
         });
 
     lua::Class<Package>("Package")
-        .Constructor<std::int32_t>()
+        // Package(id), or Package(frame, len) from the first len bytes of one whole unscrambled frame.
+        .Constructors<void(std::int32_t), void(std::vector<std::uint8_t>, std::int32_t)>()
         .Property("msgid", [](const Package& p) { return static_cast<std::int32_t>(p.msgid); },
                   [](Package& p, std::int32_t id) { p.msgid = static_cast<PackCommand>(id); })
         .Property("mid", [](const Package& p) { return p.mid; })
@@ -88,7 +139,7 @@ BINGO_LUA_BINDING(NetPackage) {
         .Method("ResetLocalMessage", &Package::ResetLocalMessage)
         .Method("getLen", &Package::getLen)
         .Method("getHexStr", &Package::getHexStr)
-        .Method("Write", &WriteAny)
+        .Method("Write", &WriteAny<Package>)
         .Method("WriteString", [](Package& p, const std::string& s) { p.WriteString(s); })
         .Method("WriteShort", &Package::WriteShort)
         .Method("WriteLong", &Package::WriteLong)
@@ -119,9 +170,10 @@ BINGO_LUA_BINDING(NetPlayer) {
         // identity and profile
         BINGO_PLAYER_FIELD(pid) BINGO_PLAYER_FIELD(name) BINGO_PLAYER_FIELD(level) BINGO_PLAYER_FIELD(exp)
         BINGO_PLAYER_FIELD(vipLevel) BINGO_PLAYER_FIELD(vipPoint) BINGO_PLAYER_FIELD(head)
-        BINGO_PLAYER_FIELD(iconId) BINGO_PLAYER_FIELD(iconFBId) BINGO_PLAYER_FIELD(account)
-        BINGO_PLAYER_FIELD(ClubId) BINGO_PLAYER_FIELD(ClubRank_WeekNum) BINGO_PLAYER_FIELD(frist_login_time)
-        BINGO_PLAYER_FIELD(IsNewUser) BINGO_PLAYER_FIELD(userPassNumber)
+        BINGO_PLAYER_FIELD(iconId) BINGO_PLAYER_FIELD(iconFBId) BINGO_PLAYER_FIELD(UserFBIconSp)
+        BINGO_PLAYER_FIELD(account) BINGO_PLAYER_FIELD(ClubId) BINGO_PLAYER_FIELD(ClubRank_WeekNum)
+        BINGO_PLAYER_FIELD(frist_login_time) BINGO_PLAYER_FIELD(loginTime) BINGO_PLAYER_FIELD(IsNewUser)
+        BINGO_PLAYER_FIELD(userPassNumber)
         // statistics
         BINGO_PLAYER_FIELD(total_bingos) BINGO_PLAYER_FIELD(total_cards) BINGO_PLAYER_FIELD(total_puzzle)
         BINGO_PLAYER_FIELD(total_excellent_mark) BINGO_PLAYER_FIELD(total_use_powerup)
@@ -133,7 +185,8 @@ BINGO_LUA_BINDING(NetPlayer) {
         // sign-in (the Apple token is a secret and stays out)
         BINGO_PLAYER_FIELD(isFBLogin) BINGO_PLAYER_FIELD(isAppleIdLogin)
         // timed awards
-        BINGO_PLAYER_FIELD(bNovice_gift) BINGO_PLAYER_FIELD(daily_award_time) BINGO_PLAYER_FIELD(Gift)
+        BINGO_PLAYER_FIELD(bNovice_gift) BINGO_PLAYER_FIELD(signTipsTime) BINGO_PLAYER_FIELD(daily_award_time)
+        BINGO_PLAYER_FIELD(TargetAwardTime) BINGO_PLAYER_FIELD(Gift)
         // profile grades
         BINGO_PLAYER_FIELD(userConsumptionFrequencyGrade) BINGO_PLAYER_FIELD(userConsumptionAmountGrade)
         BINGO_PLAYER_FIELD(userWorth) BINGO_PLAYER_FIELD(WarningOfConsumptionInterval)
@@ -145,7 +198,8 @@ BINGO_LUA_BINDING(NetPlayer) {
         BINGO_PLAYER_FIELD(hasGetSettlement) BINGO_PLAYER_FIELD(IsShowHallNotice) BINGO_PLAYER_FIELD(CanShowEvaluate)
         BINGO_PLAYER_FIELD(isOpenShopWithHallTopClick) BINGO_PLAYER_FIELD(shop_tab) BINGO_PLAYER_FIELD(rank_tab)
         BINGO_PLAYER_FIELD(task_type) BINGO_PLAYER_FIELD(missionID) BINGO_PLAYER_FIELD(ad_video_type)
-        BINGO_PLAYER_FIELD(whichShop)
+        BINGO_PLAYER_FIELD(whichShop) BINGO_PLAYER_FIELD(ClickSystemUIBtnModel)
+        BINGO_PLAYER_FIELD(ClickHolidayActivityModel)
         // tutorial
         BINGO_PLAYER_FIELD(hasOverGuide) BINGO_PLAYER_FIELD(guideProgressArr)
         // game, room and round
@@ -166,10 +220,10 @@ BINGO_LUA_BINDING(NetPlayer) {
         // server addresses
         BINGO_PLAYER_FIELD(lobby_cache_host) BINGO_PLAYER_FIELD(lobby_cache_port)
         BINGO_PLAYER_FIELD(game_cache_host) BINGO_PLAYER_FIELD(game_cache_port)
-        // sound switches, seasonal event, colour flag
+        // sound switches, seasonal event, colours
         BINGO_PLAYER_FIELD(Music_Off_ON) BINGO_PLAYER_FIELD(Sound_Off_ON) BINGO_PLAYER_FIELD(Voice_Off_ON)
         BINGO_PLAYER_FIELD(halloweenId_gameIdDic) BINGO_PLAYER_FIELD(gameId_HalloweenProgressDic)
-        BINGO_PLAYER_FIELD(isColor)
+        BINGO_PLAYER_FIELD(isColor) BINGO_PLAYER_FIELD(Color1) BINGO_PLAYER_FIELD(Color2) BINGO_PLAYER_FIELD(Color3)
         // hooks and slots of the scripts
         BINGO_PLAYER_FIELD(isl_ActionStart) BINGO_PLAYER_FIELD(isl_ActionUpdate) BINGO_PLAYER_FIELD(l_cardDict)
         BINGO_PLAYER_FIELD(l_cardCur) BINGO_PLAYER_FIELD(SpareInt1) BINGO_PLAYER_FIELD(SpareInt2)
@@ -208,9 +262,17 @@ BINGO_LUA_BINDING(NetPlayer) {
         .StaticFunction("AddSinglePic", &Player::AddSinglePic)
         .StaticFunction("AddPageInfo", &Player::AddPageInfo)
         .StaticFunction("GetPageInfo", &Player::GetPageInfo)
+        .StaticFunction("RefreshPageInfo", &Player::RefreshPageInfo)
         .StaticFunction("GetFinshRow", &Player::GetFinshRow)
         .StaticFunction("IsGuideForContain", &Player::IsGuideForContain)
         .StaticFunction("AddGuideForLua", &Player::AddGuideForLua)
+        .StaticFunction("SetPlayerPrefsinfo", &Player::SetPlayerPrefsinfo)
+        .StaticFunction("GetPlayerPrefsinfo", &Player::GetPlayerPrefsinfo)
+        .StaticFunction("SetPlayerGuidePrefsinfo", &Player::SetPlayerGuidePrefsinfo)
+        .StaticFunction("GetPlayerPrefsSign", &Player::GetPlayerPrefsSign)
+        .StaticFunction("L_SetcardDictId", &Player::L_SetcardDictId)
+        .StaticFunction("L_GetcardDictId", &Player::L_GetcardDictId)
+        .StaticFunction("GetDeviceID", &Player::GetDeviceID)
         .StaticFunction("GetTikc", &Player::GetTikc)
         .StaticFunction("GetDate", &Player::GetDate)
         .StaticFunction("GetTime", &Player::GetTime)

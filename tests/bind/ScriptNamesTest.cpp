@@ -69,7 +69,7 @@ TEST_F(ScriptNamesTest, EveryListedNameIsReachable) {
         "gm.RoundSrartWaitTime", "gm.GameStartTime", "gm.TenBallPassTime", "gm.RoundEndTime", "gm.rank_num_roll",
         "gm.rank_num_rollWithMainSeq", "gm.ImageGrey", "GameManager.GetStringWid", "gm.GetSelfUserInfoModel",
         "gm.GetHallEntryModelCountDownTimeWithId", "GameUpdate.GetLocalVersionStr", "gm.UserInfoFromServer",
-        "gm.BaseInfoUpdate", "gm.ItemUpdate", "gm.GetLevelUpMessage",
+        "gm.BaseInfoUpdate", "gm.ItemUpdate", "gm.GetLevelUpMessage", "gm.Close",
         // bundle registry
         "ABManager.DestoryABWithPath", "ABManager.ClearAll", "ABManager.SaveGameResABWithLocalPath",
         "ABManager.GetABNameFromABPath", "ABManager.path_Ab_Dic", "ABManager.SaveABWithPath", "ABManager.GetABWithPath",
@@ -93,6 +93,9 @@ TEST_F(ScriptNamesTest, EveryListedNameIsReachable) {
     for (const char* name : names) {
         EXPECT_TRUE(Eval<bool>(std::string("(") + name + ") ~= nil")) << name;
     }
+    // Close is a routine that only waits.
+    Run("gm:Close()");
+    Step(3);
 }
 
 // FpsText, MyDebug and WriteLog from a script: the counter's values after real frames, a console entry
