@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
-#include <vector>
 
 namespace bingo {
 namespace {
@@ -15,22 +14,38 @@ namespace {
 // How far ahead of use a block is fetched into the cache.
 constexpr std::size_t kPrefetchAhead = 8;
 
+// A thread's free blocks of one size: a plain array, so that taking and giving are a few instructions on
+// thread-local memory.
+struct List {
+    static constexpr std::size_t kRoom = 2 * PackagePool::kBatch + 1;
+    void* blocks[kRoom];
+    std::size_t count;
+};
+
 struct Shared {
     std::mutex mutex;
     std::deque<void*> blocks;
 
     // Takes the first (oldest) n blocks of from; what the shared list has no room for goes back to the heap.
-    void Absorb(std::vector<void*>& from, std::size_t n, std::size_t bytes) {
-        n = std::min(n, from.size());
-        const auto end = from.begin() + static_cast<std::ptrdiff_t>(n);
+    void Absorb(List& from, std::size_t n, std::size_t bytes) {
+        n = std::min(n, from.count);
         std::size_t kept = 0;
         {
             std::lock_guard lock(mutex);
             kept = std::min(n, PackagePool::kMaxSharedFree - blocks.size());
-            blocks.insert(blocks.end(), from.begin(), from.begin() + static_cast<std::ptrdiff_t>(kept));
+            blocks.insert(blocks.end(), from.blocks, from.blocks + kept);
         }
-        for (auto it = from.begin() + static_cast<std::ptrdiff_t>(kept); it != end; ++it) ::operator delete(*it, bytes);
-        from.erase(from.begin(), end);
+        for (std::size_t i = kept; i < n; ++i) ::operator delete(from.blocks[i], bytes);
+        std::copy(from.blocks + n, from.blocks + from.count, from.blocks);
+        from.count -= n;
+    }
+    // Moves up to PackagePool::kBatch of the oldest blocks into to, which is empty.
+    void Refill(List& to) {
+        std::lock_guard lock(mutex);
+        const std::size_t n = std::min(PackagePool::kBatch, blocks.size());
+        std::copy(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n), to.blocks);
+        blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n));
+        to.count = n;
     }
 };
 
@@ -42,23 +57,29 @@ Shared& TheShared(std::size_t cls) {
     return shared[cls];
 }
 
-// Set once the thread's own lists are gone (thread exit); later calls on that thread use the shared lists.
-thread_local bool tLocalGone = false;
+// The thread's lists (zero at thread start); tOpen once the thread's end will hand them to the shared lists,
+// tGone after it did: later calls on that thread use the shared lists.
+thread_local List tLists[PackagePool::kClasses];
+thread_local bool tOpen = false;
+thread_local bool tGone = false;
 
-struct Local {
-    std::vector<void*> blocks[PackagePool::kClasses];
-
-    ~Local() {
+struct Closer {
+    ~Closer() {
+        tOpen = false;
+        tGone = true;
         for (std::size_t c = 0; c < PackagePool::kClasses; ++c)
-            TheShared(c).Absorb(blocks[c], blocks[c].size(), (c + 1) * PackagePool::kGrain);
-        tLocalGone = true;
+            TheShared(c).Absorb(tLists[c], tLists[c].count, (c + 1) * PackagePool::kGrain);
     }
 };
 
-std::vector<void*>* TheLocal(std::size_t cls) {
-    if (tLocalGone) return nullptr;
-    thread_local Local local;
-    return &local.blocks[cls];
+List* TheLocal(std::size_t cls) {
+    if (!tOpen) [[unlikely]] {
+        if (tGone) return nullptr;
+        thread_local Closer closer;
+        (void)closer;
+        tOpen = true;
+    }
+    return &tLists[cls];
 }
 
 }  // namespace
@@ -66,22 +87,16 @@ std::vector<void*>* TheLocal(std::size_t cls) {
 void* PackagePool::Take(std::size_t bytes) {
     const std::size_t block = BlockFor(bytes);
     const std::size_t cls = ClassOf(bytes);
-    std::vector<void*>* local = TheLocal(cls);
+    List* local = TheLocal(cls);
     if (!local) return ::operator new(block);
-    if (local->empty()) {
-        Shared& shared = TheShared(cls);
-        local->reserve(2 * kBatch + 1);
-        std::lock_guard lock(shared.mutex);
-        const std::size_t n = std::min(kBatch, shared.blocks.size());
-        local->insert(local->end(), shared.blocks.begin(), shared.blocks.begin() + static_cast<std::ptrdiff_t>(n));
-        shared.blocks.erase(shared.blocks.begin(), shared.blocks.begin() + static_cast<std::ptrdiff_t>(n));
+    if (local->count == 0) {
+        TheShared(cls).Refill(*local);
+        if (local->count == 0) return ::operator new(block);
     }
-    if (local->empty()) return ::operator new(block);
-    void* taken = local->back();
-    local->pop_back();
+    void* taken = local->blocks[--local->count];
     // The blocks were most likely last written on another thread: fetch their first lines early.
-    if (local->size() >= kPrefetchAhead) {
-        auto* next = static_cast<const char*>((*local)[local->size() - kPrefetchAhead]);
+    if (local->count >= kPrefetchAhead) {
+        auto* next = static_cast<const char*>(local->blocks[local->count - kPrefetchAhead]);
         __builtin_prefetch(next, 1);
         if (block > 64) __builtin_prefetch(next + 64, 1);
     }
@@ -91,22 +106,24 @@ void* PackagePool::Take(std::size_t bytes) {
 void PackagePool::Give(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const std::size_t cls = ClassOf(bytes);
-    std::vector<void*>* local = TheLocal(cls);
+    List* local = TheLocal(cls);
     if (!local) {
-        std::vector<void*> one{block};
+        List one;
+        one.blocks[0] = block;
+        one.count = 1;
         TheShared(cls).Absorb(one, 1, BlockFor(bytes));
         return;
     }
-    local->push_back(block);
-    if (local->size() > 2 * kBatch) TheShared(cls).Absorb(*local, kBatch, BlockFor(bytes));
+    local->blocks[local->count++] = block;
+    if (local->count == List::kRoom) TheShared(cls).Absorb(*local, kBatch, BlockFor(bytes));
 }
 
 std::size_t PackagePool::FreeCount(std::size_t bytes) {
     const std::size_t cls = ClassOf(bytes);
-    std::vector<void*>* local = TheLocal(cls);
+    List* local = TheLocal(cls);
     Shared& shared = TheShared(cls);
     std::lock_guard lock(shared.mutex);
-    return (local ? local->size() : 0) + shared.blocks.size();
+    return (local ? local->count : 0) + shared.blocks.size();
 }
 
 namespace {

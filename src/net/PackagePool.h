@@ -25,7 +25,7 @@ public:
     // Free blocks of one size kept between threads; blocks freed beyond that go back to the heap.
     static constexpr std::size_t kMaxSharedFree = 4096;
     // Blocks of one size a thread keeps for itself and moves to or from the shared list in one go.
-    static constexpr std::size_t kBatch = 128;
+    static constexpr std::size_t kBatch = 64;
 
     static constexpr bool Pooled(std::size_t bytes) { return bytes > 0 && bytes <= kLargest; }
     // The block size that holds bytes (bytes must be Pooled).

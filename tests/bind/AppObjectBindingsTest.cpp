@@ -2,6 +2,7 @@
 // tweens, called from the real interpreter against real objects: hall entry rows a script hands over are
 // counted down, a script's cached LuaBehaviourWWW source runs, the number rolls show on real texts, and bad
 // arguments are Lua errors that change nothing.
+#include "support/lua/ScriptCalls.h"
 #include "support/startup/AppFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -26,28 +27,11 @@ namespace {
 
 using bingo::GameManager;
 
-class AppObjectBindingsTest : public apptest::AppFixture {
+class AppObjectBindingsTest : public luatest::WithScripts<apptest::AppFixture> {
 protected:
     ~AppObjectBindingsTest() override { bingo::LuaEnv::ResetStatics(); }
 
-    bingo::LuaEnv& env() { return GameManager::luaEnv(); }
-    void Run(const std::string& code) { ASSERT_TRUE(env().DoString(code, "test").ok) << log.All(); }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::TryRead<T>(L, -1).value_or(T{});
-        lua_pop(L, 1);
-        return v;
-    }
-    // The error text of a call that must fail ("" when it did not).
-    std::string ErrorOf(const std::string& code) {
-        return Eval<std::string>("(function() local ok, e = pcall(function() " + code +
-                                 " end) if ok then return '' end return tostring(e) end)()");
-    }
+    bingo::LuaEnv& env() override { return GameManager::luaEnv(); }
 
     engine::Text* MakeText(const char* name) {
         auto* text = engine::GameObject::Create(name)->AddComponent<engine::Text>();
@@ -55,7 +39,6 @@ protected:
         return text;
     }
 
-    testsupport::LogCapture log{true};
 };
 
 // Rows the scripts put into hallEntryModelArr are the rows the once-a-second pass counts down, and the

@@ -1,6 +1,7 @@
 // The bundle registry and the zip and folder helpers from the real interpreter: real bundle files under the
 // persistent data folder, real archives built and unpacked by scripts, and paths outside the data folder
 // refused as script errors that touch nothing.
+#include "support/lua/ScriptCalls.h"
 #include "support/startup/AppFixture.h"
 #include "support/LogCapture.h"
 
@@ -21,27 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using bingo::ABManager;
 
-class ContentBindingsTest : public apptest::AppFixture {
+class ContentBindingsTest : public luatest::WithScripts<apptest::AppFixture> {
 protected:
     ~ContentBindingsTest() override { bingo::LuaEnv::ResetStatics(); }
 
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
-    void Run(const std::string& code) { ASSERT_TRUE(env().DoString(code, "test").ok) << log.All(); }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::TryRead<T>(L, -1).value_or(T{});
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string ErrorOf(const std::string& code) {
-        return Eval<std::string>("(function() local ok, e = pcall(function() " + code +
-                                 " end) if ok then return '' end return tostring(e) end)()");
-    }
     engine::AssetBundlePtr LoadBundle(const std::string& relative, const std::map<std::string, std::string>& files) {
         return engine::AssetBundle::LoadFromFile(PackBundle(relative, files));
     }
@@ -52,7 +36,6 @@ protected:
         return s.str();
     }
 
-    testsupport::LogCapture log{true};
 };
 
 TEST_F(ContentBindingsTest, RegistryFromAScript) {

@@ -2,6 +2,7 @@
 // hands the script a token whose text stays hidden, shares call back with the post id or the cancel,
 // Graph queries and app requests pass on their raw text; and the login screen's automatic sign-in that a
 // script starts again sends the login request to a loopback hall server.
+#include "support/lua/ScriptCalls.h"
 #include "support/accounts/LoginFixture.h"
 
 #include "accounts/FBMgr.h"
@@ -15,7 +16,7 @@ namespace {
 using bingo::sdk::SdkRecorder;
 using bingo::sdk::SignInSdks;
 
-class FacebookBindingsTest : public accountstest::LoginFixture {
+class FacebookBindingsTest : public luatest::WithScripts<accountstest::LoginFixture> {
 protected:
     FacebookBindingsTest() {
         SdkRecorder::Clear();
@@ -23,25 +24,7 @@ protected:
     }
     ~FacebookBindingsTest() override { bingo::LuaEnv::ResetStatics(); }
 
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
-    void Run(const std::string& code) { ASSERT_TRUE(env().DoString(code, "test").ok) << log.All(); }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::TryRead<T>(L, -1).value_or(T{});
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string ErrorOf(const std::string& code) {
-        return Eval<std::string>("(function() local ok, e = pcall(function() " + code +
-                                 " end) if ok then return '' end return tostring(e) end)()");
-    }
 
-    testsupport::LogCapture log{true};
 };
 
 TEST_F(FacebookBindingsTest, LogInHandsOverATokenWithItsTextHidden) {

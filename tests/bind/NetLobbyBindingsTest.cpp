@@ -1,6 +1,7 @@
 // The hall connection, the social-contact connection, the click record and the scrambles as the scripts
 // reach them: scripts call the bound names against a real hall connection on a loopback server, and the
 // frames the server receives and the local messages the connection posts are checked.
+#include "support/lua/ScriptCalls.h"
 #include "support/net/NetLobbyFixture.h"
 
 #include "lua/LuaEnv.h"
@@ -16,35 +17,17 @@ using namespace lobbytest;
 
 namespace {
 
-class NetLobbyBindings : public NetLobbyFixture {
+class NetLobbyBindings : public luatest::WithScripts<NetLobbyFixture> {
 protected:
     NetLobbyBindings() { Step(); }  // the hall connection registers its handlers
 
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
 
-    void Run(const std::string& code) {
-        auto r = env().DoString(code, "test");
-        ASSERT_TRUE(r.ok) << log.All();
-    }
-    bool RunFails(const std::string& code) { return !env().DoString(code, "test").ok; }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::Read<T>(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
 
     // Steps until the connection has dispatched n packages of the ids counted.
     void StepUntilSeen(std::size_t n) {
         ASSERT_TRUE(StepUntil([&] { return seen.size() >= n; })) << seen.size();
     }
 
-    testsupport::LogCapture log{true};
 };
 
 Package Pack(PackCommand id, const std::function<void(Package&)>& fields = {}) {

@@ -1,6 +1,7 @@
 // The rich text element, the colour forms and the widgets as the scripts drive them: link callbacks
 // registered from Lua and called with "999" by clicks injected through the event system, onHrefClick,
 // the parsers, the underline layer and the widgets' fields.
+#include "support/lua/ScriptCalls.h"
 #include "support/ui/RichTextFixture.h"
 
 #include "lua/LuaEnv.h"
@@ -15,25 +16,8 @@
 
 namespace {
 
-class RichUiBindingsTest : public richtext::RichTextFixture {
+class RichUiBindingsTest : public luatest::WithScripts<richtext::RichTextFixture> {
 protected:
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
-    void Run(const std::string& code) {
-        auto r = env().DoString(code, "test");
-        ASSERT_TRUE(r.ok) << log.All();
-    }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::Read<T>(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    testsupport::LogCapture log{true};
 };
 
 TEST_F(RichUiBindingsTest, AScriptsLinkCallbackGetsTheEventIdOfEachClickedLine) {

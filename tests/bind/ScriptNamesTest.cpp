@@ -1,6 +1,7 @@
 // Every name that the scripts call on the application object, the bundle registry, the zip helpers, the
 // Facebook wrappers, the login screen, the debug tools and the tweens is reachable from Lua; and the debug
 // tools' members work from a script on real components.
+#include "support/lua/ScriptCalls.h"
 #include "support/startup/AppFixture.h"
 #include "support/LogCapture.h"
 
@@ -19,28 +20,11 @@
 
 namespace {
 
-class ScriptNamesTest : public apptest::AppFixture {
+class ScriptNamesTest : public luatest::WithScripts<apptest::AppFixture> {
 protected:
     ~ScriptNamesTest() override {
         bingo::WriteLog::ResetStatics();
         bingo::LuaEnv::ResetStatics();
-    }
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
-    void Run(const std::string& code) { ASSERT_TRUE(env().DoString(code, "test").ok) << log.All(); }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        lua_State* L = env().state();
-        r.values[0].Push(L);
-        T v = bingo::lua::TryRead<T>(L, -1).value_or(T{});
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string ErrorOf(const std::string& code) {
-        return Eval<std::string>("(function() local ok, e = pcall(function() " + code +
-                                 " end) if ok then return '' end return tostring(e) end)()");
     }
     // A component on an inactive object: reachable from Lua, its lifecycle not started.
     template <class T>
@@ -52,7 +36,6 @@ protected:
         return c;
     }
 
-    testsupport::LogCapture log{true};
 };
 
 TEST_F(ScriptNamesTest, EveryListedNameIsReachable) {

@@ -87,6 +87,39 @@ TEST(PackagePoolTest, PackagesMadeOnOneThreadAndDroppedOnAnotherAreReused) {
     EXPECT_LT(seen.size(), static_cast<std::size_t>(kRounds * kPerRound / 2));
 }
 
+// A small received frame and its package take one block; a larger one a larger block; a frame too large
+// for any block gets storage of its own. Each returns where it came from.
+TEST(PackagePoolTest, AReceivedFrameLivesInOneBlockWithItsPackageWhileItFits) {
+    struct Case {
+        const char* name;
+        int fields;
+        std::size_t block;  // 0: none of the pool's blocks holds the bytes
+    };
+    const Case cases[] = {{"heartbeat", 0, 128}, {"small", 40, 128}, {"typical", 160, 256}, {"large", 400, 512},
+                          {"too large", 2000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes frame = Frame(21, c.fields, 0x5A);
+        PackagePtr p = MakeReceivedPackage(frame, static_cast<int>(frame.size()));
+        const std::size_t before[] = {PackagePool::FreeCount(128), PackagePool::FreeCount(256),
+                                      PackagePool::FreeCount(512)};
+        ASSERT_EQ(Bytes(p->m_Buffer.Data().begin(), p->m_Buffer.Data().end()), frame);
+        const auto* bytes = p->m_Buffer.Data().data();
+        const auto* object = reinterpret_cast<const std::uint8_t*>(p.get());
+        if (c.block != 0) {
+            EXPECT_LT(static_cast<std::size_t>(object > bytes ? object - bytes : bytes - object), c.block)
+                << "the bytes lie in the package's block";
+        }
+        p.reset();
+        const std::size_t sizes[] = {128, 256, 512};
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t back = PackagePool::FreeCount(sizes[i]) - before[i];
+            EXPECT_EQ(back, sizes[i] == c.block ? 1u : (c.block == 0 && sizes[i] == PackagePool::kBlockBytes ? 1u : 0u))
+                << sizes[i] << "-byte blocks";
+        }
+    }
+}
+
 TEST(PackagePoolTest, AThreadThatEndsLeavesItsFreeBlocksToTheOthers) {
     std::vector<const void*> freed;
     std::thread worker([&] {

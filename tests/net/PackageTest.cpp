@@ -4,6 +4,7 @@
 #include "net/CryptologyHelper.h"
 #include "net/NetFunction.h"
 #include "net/Package.h"
+#include "net/PackagePool.h"
 
 #include <gtest/gtest.h>
 
@@ -436,7 +437,10 @@ TEST_F(PackageTest, ReceivedFramesReadZerosUpToTheirStorageAndRaisePastIt) {
         const Package received(frame, c.frameLength);
         Package copy = received;
         Package moved = std::move(copy);
-        for (Package* p : {const_cast<Package*>(&received), &moved}) {
+        // As a connection makes it: the frame's bytes in the package's own pooled block while they fit.
+        PackagePtr pooled = MakeReceivedPackage(frame, c.frameLength);
+        Package movedFromPool = std::move(*MakeReceivedPackage(frame, c.frameLength));
+        for (Package* p : {const_cast<Package*>(&received), &moved, pooled.get(), &movedFromPool}) {
             ASSERT_EQ(p->m_Buffer.Capacity(), c.storage);
             ASSERT_EQ(p->m_Buffer.GetDataCount(), c.frameLength);
             p->m_iPosition = c.frameLength - 4;
@@ -467,6 +471,8 @@ TEST_F(PackageTest, ReceivedFramesReadZerosUpToTheirStorageAndRaisePastIt) {
             }
         }
         EXPECT_EQ(moved.GetBuffer(), received.GetBuffer());
+        EXPECT_EQ(pooled->GetBuffer(), received.GetBuffer());
+        EXPECT_EQ(movedFromPool.GetBuffer(), received.GetBuffer());
     }
 }
 

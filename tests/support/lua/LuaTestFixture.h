@@ -4,6 +4,7 @@
 #include "lua/LuaEnv.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
+#include "support/lua/ScriptCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,9 @@
 
 namespace bingotest {
 
-class LuaTest : public testsupport::EngineFixture {
+class LuaTest : public luatest::WithScripts<testsupport::EngineFixture> {
 protected:
-
-    bingo::LuaEnv& env() { return bingo::LuaEnv::Shared(); }
     lua_State* L() { return env().state(); }
-
-    // Runs a chunk that must succeed.
-    void Run(const std::string& code) {
-        auto r = env().DoString(code, "test");
-        ASSERT_TRUE(r.ok) << log.All();
-    }
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env().DoString("return " + expr, "test");
-        EXPECT_TRUE(r.ok) << log.All();
-        if (!r.ok || r.values.empty()) return T{};
-        r.values[0].Push(L());
-        T v = bingo::lua::Read<T>(L(), -1);
-        lua_pop(L(), 1);
-        return v;
-    }
-
-    testsupport::LogCapture log{true};
 };
 
 }  // namespace bingotest
