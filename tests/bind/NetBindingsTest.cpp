@@ -9,7 +9,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <vector>
 
 namespace bingotest {
@@ -177,8 +177,18 @@ TEST_F(NetBindings, AScriptGetsTheDeviceIdOnAPhoneAndAFreshOneElsewhere) {
     engine::Application::SetMobilePlatform(false);
     const std::string a = Eval<std::string>("Player.GetDeviceID()");
     const std::string b = Eval<std::string>("Player.GetDeviceID()");
-    const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-    EXPECT_TRUE(std::regex_match(a, guid)) << a;
+    // A GUID: 8-4-4-4-12 lower-case hexadecimal digits.
+    const auto isGuid = [](const std::string& s) {
+        if (s.size() != 36) return false;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash != (s[i] == '-')) return false;
+            if (!dash && !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+            if (std::isupper(static_cast<unsigned char>(s[i]))) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(isGuid(a)) << a;
     EXPECT_NE(a, b);
 }
 
