@@ -27,7 +27,7 @@ struct Shared {
     std::deque<void*> blocks;
 
     // Takes the first (oldest) n blocks of from; what the shared list has no room for goes back to the heap.
-    void Absorb(List& from, std::size_t n, std::size_t bytes) {
+    void Absorb(List& from, std::size_t n) {
         n = std::min(n, from.count);
         std::size_t kept = 0;
         {
@@ -35,7 +35,7 @@ struct Shared {
             kept = std::min(n, PackagePool::kMaxSharedFree - blocks.size());
             blocks.insert(blocks.end(), from.blocks, from.blocks + kept);
         }
-        for (std::size_t i = kept; i < n; ++i) ::operator delete(from.blocks[i], bytes);
+        for (std::size_t i = kept; i < n; ++i) ::operator delete(from.blocks[i]);
         std::copy(from.blocks + n, from.blocks + from.count, from.blocks);
         from.count -= n;
     }
@@ -68,7 +68,7 @@ struct Closer {
         tOpen = false;
         tGone = true;
         for (std::size_t c = 0; c < PackagePool::kClasses; ++c)
-            TheShared(c).Absorb(tLists[c], tLists[c].count, (c + 1) * PackagePool::kGrain);
+            TheShared(c).Absorb(tLists[c], tLists[c].count);
     }
 };
 
@@ -111,11 +111,11 @@ void PackagePool::Give(void* block, std::size_t bytes) noexcept {
         List one;
         one.blocks[0] = block;
         one.count = 1;
-        TheShared(cls).Absorb(one, 1, BlockFor(bytes));
+        TheShared(cls).Absorb(one, 1);
         return;
     }
     local->blocks[local->count++] = block;
-    if (local->count == List::kRoom) TheShared(cls).Absorb(*local, kBatch, BlockFor(bytes));
+    if (local->count == List::kRoom) TheShared(cls).Absorb(*local, kBatch);
 }
 
 std::size_t PackagePool::FreeCount(std::size_t bytes) {
