@@ -16,12 +16,9 @@ constexpr std::size_t kFirstBlock = 256;
 
 AutoBuffer::AutoBuffer(int size) : m_iCapacity(size > 0 ? size : 0) { Fit(); }
 
-void AutoBuffer::Release() noexcept {
+void AutoBuffer::FreeHeld() noexcept {
     if (heldBy_ == Held::Block) PackagePool::Give(data_, kFirstBlock);
     else if (heldBy_ == Held::Heap) delete[] data_;
-    data_ = nullptr;
-    held_ = 0;
-    heldBy_ = Held::None;
 }
 
 void AutoBuffer::CopyFrom(const AutoBuffer& other) {

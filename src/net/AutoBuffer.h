@@ -138,7 +138,13 @@ private:
     // not its capacity.
     enum class Held : std::uint8_t { None, Block, Heap, Lent };
     void CopyFrom(const AutoBuffer& other);
-    void Release() noexcept;
+    void Release() noexcept {
+        if (heldBy_ == Held::Block || heldBy_ == Held::Heap) FreeHeld();
+        data_ = nullptr;
+        held_ = 0;
+        heldBy_ = Held::None;
+    }
+    void FreeHeld() noexcept;
 
     std::uint8_t* data_ = nullptr;
     // Bytes a write may fill without growing: the smaller of the held bytes and the capacity.

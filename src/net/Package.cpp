@@ -119,13 +119,15 @@ Package::Package(PackCommand pid) : msgid(pid), mid(static_cast<std::int32_t>(pi
 }
 
 namespace {
-std::int32_t IdOfFrame(std::span<const std::uint8_t> buffer, int len) {
-    if (len < 0 || static_cast<std::size_t>(len) > buffer.size())
-        throw PackageError("Package: frame length " + std::to_string(len) + " outside a buffer of " +
-                           std::to_string(buffer.size()) + " bytes");
+[[noreturn, gnu::cold]] void FrameLengthOutside(std::size_t bufferSize, int len) {
+    throw PackageError("Package: frame length " + std::to_string(len) + " outside a buffer of " +
+                       std::to_string(bufferSize) + " bytes");
+}
+
+inline std::int32_t IdOfFrame(std::span<const std::uint8_t> buffer, int len) {
+    if (len < 0 || static_cast<std::size_t>(len) > buffer.size()) FrameLengthOutside(buffer.size(), len);
     if (len < Package::kWireFieldsOffset) return 0;  // the rest of the storage is zero
-    return static_cast<std::int32_t>((std::uint32_t(buffer[4]) << 24) | (std::uint32_t(buffer[5]) << 16) |
-                                     (std::uint32_t(buffer[6]) << 8) | std::uint32_t(buffer[7]));
+    return static_cast<std::int32_t>(LoadBigEndian<4>(buffer.data() + 4));
 }
 }  // namespace
 
