@@ -11,7 +11,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <optional>
 
 namespace bingo {
 namespace {
@@ -197,23 +196,6 @@ bool NetBase::CutFrames() {
     } flush{*this, cut};
     const bingo::NetType type = NetType.load();
     const std::uint8_t key = CryptologyHelper::FrameScrambleByte();
-    // The whole frames waiting, counted first so that the packages of several take one block; a frame that
-    // came alone takes a pooled block of its own.
-    std::size_t frames = 0, frameBytes = 0;
-    for (int scan = 0; cacheBuffLen - scan >= Package::kHeaderSize;) {
-        const std::uint8_t* h = cacheBuff.data() + scan;
-        const int bodyLength = static_cast<int>((std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) |
-                                                 (std::uint32_t(h[2]) << 16) | (std::uint32_t(h[3]) << 24)) &
-                                                Package::kLengthMask);
-        if (bodyLength < 4 || bodyLength > kCacheSize - Package::kHeaderSize) break;
-        const int frameLength = Package::kHeaderSize + bodyLength;
-        if (cacheBuffLen - scan < frameLength) break;
-        ++frames;
-        frameBytes += static_cast<std::size_t>(frameLength);
-        scan += frameLength;
-    }
-    std::optional<FrameSlab> slab;
-    if (frames > 1) slab.emplace(frameBytes, frames);
     while (cacheBuffLen - at >= Package::kHeaderSize) {
         const std::uint8_t* h = cacheBuff.data() + at;
         const std::uint32_t head = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
@@ -238,7 +220,7 @@ bool NetBase::CutFrames() {
         if (cacheBuffLen - at < frameLength) break;
         std::span<std::uint8_t> frame(cacheBuff.data() + at, static_cast<std::size_t>(frameLength));
         CryptologyHelper::ScrambleFrame(frame, key);
-        auto pack = slab ? slab->Add(frame, frameLength) : MakeReceivedPackage(frame, frameLength);
+        auto pack = MakeReceivedPackage(frame, frameLength);
         pack->netType = type;
         // Only the hall's heartbeat replies feed the hall's watch: a live social-contact connection must
         // not hide a dead hall connection.

@@ -5,9 +5,6 @@
 #include "net/PackagePool.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
-#include <string>
 #include <deque>
 #include <mutex>
 
@@ -138,65 +135,6 @@ PackagePtr MakeFramePackage(std::span<const std::uint8_t> frame, int len) {
 }
 
 }  // namespace
-
-namespace {
-
-// A package whose bytes are lent by the slab it lives in.
-struct SlabPackage : Package {
-    SlabPackage(std::span<const std::uint8_t> frame, int len, std::span<std::uint8_t> room) : Package(frame, len, room) {}
-};
-
-// A slab: its header, then entries of [room size][package][room], each part on an 8-byte boundary.
-struct SlabHeader {
-    std::size_t count = 0;
-};
-constexpr std::size_t kAlign = 8;
-constexpr std::size_t Rounded(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
-constexpr std::size_t kHeaderBytes = Rounded(sizeof(SlabHeader));
-constexpr std::size_t kSizeBytes = Rounded(sizeof(std::size_t));
-constexpr std::size_t kPackageBytes = Rounded(sizeof(SlabPackage));
-static_assert(alignof(SlabPackage) <= kAlign);
-
-void DestroySlab(void* block) noexcept {
-    auto* header = static_cast<SlabHeader*>(block);
-    std::uint8_t* at = static_cast<std::uint8_t*>(block) + kHeaderBytes;
-    for (std::size_t i = 0; i < header->count; ++i) {
-        std::size_t room;
-        std::memcpy(&room, at, sizeof room);
-        std::launder(reinterpret_cast<SlabPackage*>(at + kSizeBytes))->~SlabPackage();
-        at += kSizeBytes + kPackageBytes + Rounded(room);
-    }
-    header->~SlabHeader();
-    ::operator delete(block);
-}
-
-}  // namespace
-
-FrameSlab::FrameSlab(std::size_t frameBytes, std::size_t frames) {
-    const std::size_t bytes = kHeaderBytes + frames * (kSizeBytes + kPackageBytes + kAlign) + frameBytes;
-    void* block = ::operator new(bytes);
-    new (block) SlabHeader;
-    try {
-        owner_ = std::shared_ptr<void>(block, DestroySlab);
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
-    next_ = static_cast<std::uint8_t*>(block) + kHeaderBytes;
-    end_ = static_cast<std::uint8_t*>(block) + bytes;
-}
-
-PackagePtr FrameSlab::Add(std::span<const std::uint8_t> frame, int len) {
-    const std::size_t room = static_cast<std::size_t>(len < 0 ? 0 : len);
-    const std::size_t entry = kSizeBytes + kPackageBytes + Rounded(room);
-    if (static_cast<std::size_t>(end_ - next_) < entry) throw PackageError("FrameSlab: no room for a frame of " + std::to_string(len) + " bytes");
-    std::memcpy(next_, &room, sizeof room);
-    auto* bytes = next_ + kSizeBytes + kPackageBytes;
-    auto* pack = new (next_ + kSizeBytes) SlabPackage(frame, len, std::span<std::uint8_t>(bytes, room));
-    ++static_cast<SlabHeader*>(owner_.get())->count;
-    next_ += entry;
-    return PackagePtr(owner_, pack);
-}
 
 PackagePtr MakeReceivedPackage(std::span<const std::uint8_t> frame, int len) {
     const auto n = static_cast<std::size_t>(len < 0 ? 0 : len);

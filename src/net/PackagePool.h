@@ -88,26 +88,6 @@ PackagePtr MakePackage(Args&&... args) {
     return std::allocate_shared<Package>(PackagePoolAllocator<Package>(), std::forward<Args>(args)...);
 }
 
-// The frames of one receive in one block: each package followed by its frame's bytes, one after the other, so
-// that cutting writes memory in order and the block goes back whole when the last of its packages is dropped
-// (by any thread). Not copyable; the packages it made outlive it.
-class FrameSlab {
-public:
-    // Room for `frames` frames of `frameBytes` bytes in all.
-    FrameSlab(std::size_t frameBytes, std::size_t frames);
-    FrameSlab(const FrameSlab&) = delete;
-    FrameSlab& operator=(const FrameSlab&) = delete;
-
-    // The package of one whole unscrambled frame (the first len bytes of frame), its bytes in the block;
-    // within the room asked for at construction.
-    PackagePtr Add(std::span<const std::uint8_t> frame, int len);
-
-private:
-    std::shared_ptr<void> owner_;  // the block; its deleter destroys the packages in it
-    std::uint8_t* next_ = nullptr;
-    std::uint8_t* end_ = nullptr;
-};
-
 // A received frame (the first len bytes of frame, as Package's frame constructor takes them): the package
 // and, while they fit, the frame's bytes in one pooled block; a larger frame's bytes in storage of their own.
 PackagePtr MakeReceivedPackage(std::span<const std::uint8_t> frame, int len);

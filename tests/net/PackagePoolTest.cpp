@@ -120,42 +120,6 @@ TEST(PackagePoolTest, AReceivedFrameLivesInOneBlockWithItsPackageWhileItFits) {
     }
 }
 
-// The frames of one receive share one block, each package followed by its bytes, in order; the block lives
-// until the last package is dropped, whichever thread drops it, and a package that grew storage of its own
-// frees it then (the sanitizer builds would report a use after free or a leak).
-TEST(PackagePoolTest, TheFramesOfOneReceiveShareOneBlockUntilTheLastIsDropped) {
-    const Bytes frames[] = {Frame(31, 0, 0), Frame(32, 8, 0x11), Frame(33, 300, 0x22), Frame(34, 3, 0x33)};
-    std::size_t total = 0;
-    for (const Bytes& f : frames) total += f.size();
-    std::vector<PackagePtr> made;
-    {
-        FrameSlab slab(total, std::size(frames));
-        for (const Bytes& f : frames) made.push_back(slab.Add(f, static_cast<int>(f.size())));
-        EXPECT_THROW(slab.Add(frames[0], static_cast<int>(frames[0].size())), PackageError) << "no room asked for";
-    }
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(made[i]->mid, 31 + static_cast<int>(i));
-        EXPECT_EQ(Bytes(made[i]->m_Buffer.Data().begin(), made[i]->m_Buffer.Data().end()), frames[i]);
-        const auto* object = reinterpret_cast<const std::uint8_t*>(made[i].get());
-        const auto* bytes = made[i]->m_Buffer.Data().data();
-        EXPECT_GT(bytes, object) << "the bytes follow their package";
-        if (i + 1 < made.size()) {
-            EXPECT_LT(bytes, reinterpret_cast<const std::uint8_t*>(made[i + 1].get())) << "in order, one block";
-        }
-    }
-    // A handler writes past the lent bytes: the package moves to storage of its own.
-    for (int i = 0; i < 400; ++i) made[1]->Write(std::int32_t{i});
-    EXPECT_EQ(made[1]->getLen(), 16 + 1600);
-    PackagePtr kept = made[2];
-    made.clear();
-    EXPECT_EQ(kept->mid, 33);
-    kept->m_iPosition = kept->getLen() - 1;
-    EXPECT_EQ(kept->ReadByte(), 0x22);
-    std::thread other([k = std::move(kept)]() mutable { k.reset(); });
-    other.join();
-}
-
 TEST(PackagePoolTest, AThreadThatEndsLeavesItsFreeBlocksToTheOthers) {
     std::vector<const void*> freed;
     std::thread worker([&] {

@@ -440,11 +440,7 @@ TEST_F(PackageTest, ReceivedFramesReadZerosUpToTheirStorageAndRaisePastIt) {
         // As a connection makes it: the frame's bytes in the package's own pooled block while they fit.
         PackagePtr pooled = MakeReceivedPackage(frame, c.frameLength);
         Package movedFromPool = std::move(*MakeReceivedPackage(frame, c.frameLength));
-        // One of several frames of a receive: its bytes in the receive's shared block.
-        FrameSlab slab(2 * frame.size(), 2);
-        slab.Add(frame, c.frameLength);
-        PackagePtr slabbed = slab.Add(frame, c.frameLength);
-        for (Package* p : {const_cast<Package*>(&received), &moved, pooled.get(), &movedFromPool, slabbed.get()}) {
+        for (Package* p : {const_cast<Package*>(&received), &moved, pooled.get(), &movedFromPool}) {
             ASSERT_EQ(p->m_Buffer.Capacity(), c.storage);
             ASSERT_EQ(p->m_Buffer.GetDataCount(), c.frameLength);
             p->m_iPosition = c.frameLength - 4;
@@ -477,7 +473,6 @@ TEST_F(PackageTest, ReceivedFramesReadZerosUpToTheirStorageAndRaisePastIt) {
         EXPECT_EQ(moved.GetBuffer(), received.GetBuffer());
         EXPECT_EQ(pooled->GetBuffer(), received.GetBuffer());
         EXPECT_EQ(movedFromPool.GetBuffer(), received.GetBuffer());
-        EXPECT_EQ(slabbed->GetBuffer(), received.GetBuffer());
     }
 }
 
