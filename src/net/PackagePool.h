@@ -27,7 +27,6 @@ public:
     // Blocks of one size a thread keeps for itself and moves to or from the shared list in one go.
     static constexpr std::size_t kBatch = 64;
 
-    static constexpr bool Pooled(std::size_t bytes) { return bytes > 0 && bytes <= kLargest; }
     // The block size that holds bytes (bytes must be Pooled).
     static constexpr std::size_t BlockFor(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
 
