@@ -129,7 +129,11 @@ void AutoBuffer::Clear(int count) {
     m_iDataCount -= count;
 }
 
-void AutoBuffer::Write(std::string_view value) {
+void AutoBuffer::PutSlow(std::uint64_t word, std::size_t count) {
+    Append(reinterpret_cast<const std::uint8_t*>(&word), count);
+}
+
+void AutoBuffer::WriteCounted(std::string_view value) {
     if (value.size() > kMaxShortCount)
         throw PackageError("Package: string of " + std::to_string(value.size()) +
                            " bytes does not fit its 2-byte count; nothing written");

@@ -31,6 +31,13 @@ inline std::uint64_t BigEndianWord(std::uint64_t value) {
     else return value << (8 * (8 - N));
 }
 
+// An 8-byte store at any address. Its type is not a character type, so the compiler knows it changes no
+// counter or pointer of the buffer and keeps them in registers across a run of writes.
+struct [[gnu::packed]] UnalignedWord {
+    std::uint64_t value;
+};
+inline void StoreWord(std::uint8_t* p, std::uint64_t word) { reinterpret_cast<UnalignedWord*>(p)->value = word; }
+
 // The N big-endian bytes at p as a number.
 template <int N>
 inline std::uint64_t LoadBigEndian(const std::uint8_t* p) {
@@ -54,6 +61,10 @@ public:
     AutoBuffer(AutoBuffer&& other);
     AutoBuffer& operator=(AutoBuffer&& other);
     ~AutoBuffer() { Release(); }
+
+    // Holds room for count more bytes without changing the capacity: a new package takes its first block
+    // here rather than on its first write.
+    void Hold(std::size_t count) { Grow(count); }
 
     // Makes room the storage of the bytes to come while it suffices: room outlives this buffer and is not
     // freed by it. Only on a buffer with no bytes in use.
@@ -85,10 +96,10 @@ public:
     // An offset or count outside buffer raises PackageError and writes nothing.
     void WriteBuffer(std::span<const std::uint8_t> buffer, int offset, int count, bool back);
     void WriteBuffer(std::span<const std::uint8_t> buffer) {
-        const auto used = static_cast<std::size_t>(m_iDataCount);
+        std::uint8_t* at = data_ + m_iDataCount;
         const std::size_t n = buffer.size();
-        if (n > 0 && writable_ - used >= n) {
-            std::memcpy(data_ + used, buffer.data(), n);
+        if (n > 0 && static_cast<std::size_t>(limit_ - at) >= n) {
+            std::memcpy(at, buffer.data(), n);
             m_iDataCount += static_cast<int>(n);
             return;
         }
@@ -107,7 +118,18 @@ public:
     void Write(std::int32_t value) { Put<4>(static_cast<std::uint32_t>(value)); }
     void Write(std::uint32_t value) { Put<4>(value); }
     void Write(std::int64_t value) { Put<8>(static_cast<std::uint64_t>(value)); }
-    void Write(std::string_view value);
+    void Write(std::string_view value) {
+        std::uint8_t* at = data_ + m_iDataCount;
+        const std::size_t n = value.size();
+        // Room for the count as a whole word, then the bytes over the rest of it.
+        if (n <= kMaxShortCount && static_cast<std::size_t>(limit_ - at) >= n + 8) [[likely]] {
+            StoreWord(at, BigEndianWord<2>(n));
+            if (n > 0) std::memcpy(at + 2, value.data(), n);
+            m_iDataCount += static_cast<int>(n + 2);
+            return;
+        }
+        WriteCounted(value);
+    }
     void Write(const char* value);
     void Write(const std::string& value) { Write(std::string_view(value)); }
     void Write(std::span<const std::uint8_t> value);
@@ -116,18 +138,21 @@ public:
     void Write(std::span<const std::uint8_t> value, int len);
 
 private:
-    // N bytes of value, big-endian; stored as one word when storage and held room allow, else appended.
+    // N bytes of value, big-endian; stored as one whole word while 8 bytes of room remain (the bytes past
+    // the N are scratch), else appended.
     template <int N>
     void Put(std::uint64_t value) {
         const std::uint64_t word = BigEndianWord<N>(value);
-        const auto used = static_cast<std::size_t>(m_iDataCount);
-        if (writable_ - used >= N) {
-            std::memcpy(data_ + used, &word, N);
+        std::uint8_t* at = data_ + m_iDataCount;
+        if (limit_ - at >= 8) [[likely]] {
+            StoreWord(at, word);
             m_iDataCount += N;
             return;
         }
-        Append(reinterpret_cast<const std::uint8_t*>(&word), N);
+        PutSlow(word, N);
     }
+    void PutSlow(std::uint64_t word, std::size_t count);
+    void WriteCounted(std::string_view value);
     void Append(const std::uint8_t* bytes, std::size_t count);
     void Reserve(std::size_t count);
     void Grow(std::size_t count);
@@ -147,9 +172,10 @@ private:
     void FreeHeld() noexcept;
 
     std::uint8_t* data_ = nullptr;
-    // Bytes a write may fill without growing: the smaller of the held bytes and the capacity.
-    std::size_t writable_ = 0;
-    void Fit() { writable_ = std::min<std::size_t>(held_, static_cast<std::size_t>(m_iCapacity)); }
+    // End of the bytes a write may fill without growing: the smaller of the held bytes and the capacity. A
+    // pointer, like data_, so that no integer store of a write can alias it.
+    std::uint8_t* limit_ = nullptr;
+    void Fit() { limit_ = data_ + std::min<std::size_t>(held_, static_cast<std::size_t>(m_iCapacity)); }
     std::uint32_t held_ = 0;
     int m_iDataCount = 0;
     int m_iCapacity = 0;

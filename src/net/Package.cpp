@@ -115,6 +115,7 @@ std::optional<float> ParseFloat32(std::string_view text) {
 }
 
 Package::Package(PackCommand pid) : msgid(pid), mid(static_cast<std::int32_t>(pid)) {
+    m_Buffer.Hold(kHeaderSize);  // the first block, ahead of the id
     m_Buffer.Write(static_cast<std::int32_t>(pid));
 }
 
@@ -172,11 +173,6 @@ std::string Package::getHexStr() const {
         out.push_back(digits[b & 15]);
     }
     return out;
-}
-
-void Package::Write(std::int64_t value) {
-    // One big-endian 64-bit word: the same 8 bytes as its high half followed by its low half.
-    m_Buffer.Write(value);
 }
 
 void Package::ReadBytes(std::uint8_t* dst, int count) {

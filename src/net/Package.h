@@ -79,7 +79,8 @@ public:
     void Write(std::uint16_t value) { m_Buffer.Write(value); }
     void Write(std::int32_t value) { m_Buffer.Write(value); }
     void Write(std::uint32_t value) { m_Buffer.Write(value); }
-    void Write(std::int64_t value);
+    // One big-endian 64-bit word: the same 8 bytes as its high half followed by its low half.
+    void Write(std::int64_t value) { m_Buffer.Write(value); }
     void WriteLong(std::int64_t value) { Write(value); }
     void Write(std::string_view value) { m_Buffer.Write(value); }
     void Write(const char* value) { m_Buffer.Write(value); }
