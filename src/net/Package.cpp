@@ -18,16 +18,28 @@ std::string_view Trim(std::string_view s) {
 
 // Valid UTF-8 passes through; each malformed sequence becomes U+FFFD. Checked on the source bytes, so
 // the usual plain text is copied once and never read back.
-std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
-    std::size_t ascii = 0;
-    // Plain ASCII is the usual text: eight bytes at a time.
-    for (; ascii + 8 <= n; ascii += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + ascii, 8);
-        if (word & 0x8080808080808080ull) break;
+// Whether the n bytes at p are all ASCII: the words or-ed together and tested once, the last word read
+// where it ends (overlapping the one before).
+inline bool AllAscii(const std::uint8_t* p, std::size_t n) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    if (n < 8) {
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < n; ++i) any |= p[i];
+        return (any & 0x80) == 0;
     }
+    std::uint64_t any = 0, word;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    return ((any | word) & kHigh) == 0;
+}
+
+std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
+    if (AllAscii(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
+    std::size_t ascii = 0;
     while (ascii < n && p[ascii] < 0x80) ++ascii;
-    if (ascii == n) return std::string(reinterpret_cast<const char*>(p), n);
     std::string out;
     out.reserve(n);
     out.append(reinterpret_cast<const char*>(p), ascii);
@@ -205,6 +217,16 @@ std::string TrimmedText(const std::uint8_t* p, std::size_t n) {
 
 std::string Package::ReadString() {
     const int start = m_iPosition;
+    const int used = m_Buffer.GetDataCount();
+    // The usual case: count and text inside the message.
+    if (start >= 0 && start <= used - 2) {
+        const std::uint8_t* p = m_Buffer.Data().data() + start;
+        const int n = static_cast<int>(LoadBigEndian<2>(p));
+        if (n <= used - start - 2) {
+            m_iPosition = start + 2 + n;
+            return TrimmedText(p + 2, static_cast<std::size_t>(n));
+        }
+    }
     const int n = ReadUShort();
     if (m_iPosition + n <= m_Buffer.GetDataCount()) {  // the usual case: inside the message
         const std::uint8_t* p = m_Buffer.Data().data() + m_iPosition;

@@ -133,6 +133,66 @@ TEST_F(PackageTest, StringsRoundTripAndNulsAreTrimmedAtBothEnds) {
     }
 }
 
+TEST_F(PackageTest, AByteOutsideAsciiIsFoundAtEveryPlaceOfShortAndLongTexts) {
+    for (std::size_t n = 1; n <= 25; ++n) {
+        const std::string plain(n, 'a');
+        Package clean(PackCommand::SC_Heart);
+        clean.Write(plain);
+        clean.ResetLocalMessage();
+        EXPECT_EQ(clean.ReadString(), plain);
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string broken = plain;
+            broken[at] = '\xFF';
+            Package p(PackCommand::SC_Heart);
+            p.Write(broken);
+            p.ResetLocalMessage();
+            std::string want = plain;
+            want.replace(at, 1, "\xEF\xBF\xBD");
+            EXPECT_EQ(p.ReadString(), want) << "length " << n << ", byte " << at;
+        }
+    }
+}
+
+TEST_F(PackageTest, FieldsWrittenAcrossTheFirstBlockAndTheStorageEdgeReadBack) {
+    // Every offset against the 256-byte first block and the 1,024-byte storage: a lead of 0 to 15 bytes,
+    // then mixed fields to past the storage.
+    for (int lead = 0; lead < 16; ++lead) {
+        Package p(PackCommand::SC_Heart);
+        for (int i = 0; i < lead; ++i) p.Write(std::uint8_t{0xEE});
+        int fields = 0;
+        while (p.m_Buffer.GetDataCount() < 1100) {
+            p.Write(std::int64_t{0x0102030405060708LL + fields});
+            p.Write(std::int32_t{-fields});
+            p.Write(std::int16_t{static_cast<std::int16_t>(fields)});
+            p.Write(std::string(static_cast<std::size_t>(fields % 5), 's'));
+            ++fields;
+        }
+        EXPECT_EQ(p.m_Buffer.Capacity(), p.m_Buffer.GetDataCount()) << "lead " << lead;  // exact fit past 1,024
+        Package r = Received(p);
+        r.Reset();
+        for (int i = 0; i < lead; ++i) ASSERT_EQ(r.ReadByte(), 0xEE);
+        for (int f = 0; f < fields; ++f) {
+            ASSERT_EQ(r.ReadLong(), 0x0102030405060708LL + f) << "lead " << lead << ", field " << f;
+            ASSERT_EQ(r.ReadInt(), -f);
+            ASSERT_EQ(r.ReadShort(), f);
+            ASSERT_EQ(r.ReadString(), std::string(static_cast<std::size_t>(f % 5), 's'));
+        }
+        EXPECT_EQ(r.m_iPosition, r.m_Buffer.GetDataCount());
+    }
+}
+
+TEST_F(PackageTest, WordWritesIntoATightBufferStopAtItsCapacity) {
+    // Less room than a whole word: each write still stores only its own bytes and grows by exact fit.
+    AutoBuffer b(7);
+    b.Write(std::int32_t{0x01020304});
+    b.Write(std::int16_t{0x0506});
+    EXPECT_EQ(b.Capacity(), 7);
+    b.Write(std::string_view("xy"));
+    EXPECT_EQ(b.Capacity(), 10);
+    EXPECT_EQ(Bytes(b.Data().begin(), b.Data().end()), (Bytes{1, 2, 3, 4, 5, 6, 0, 2, 'x', 'y'}));
+    EXPECT_EQ(b.Storage(), (Bytes{1, 2, 3, 4, 5, 6, 0, 2, 'x', 'y'}));
+}
+
 TEST_F(PackageTest, ReadByteArrayCopiesTheCountedBytes) {
     Package p(PackCommand::SC_Heart);
     p.m_Buffer.WriteBuffer(Bytes{0x00, 0x03, 0x0A, 0x0B, 0x0C});
