@@ -120,7 +120,9 @@ private:
     // N bytes at the read position as a big-endian number; read in place inside the message, else by ReadBytes.
     template <int N>
     std::uint64_t Take() {
-        if (m_iPosition >= 0 && m_iPosition <= m_Buffer.GetDataCount() - N) {
+        // One unsigned test: a negative position wraps to far past the bytes in use.
+        if (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_iPosition)) + N <=
+            static_cast<std::uint64_t>(m_Buffer.GetDataCount())) [[likely]] {
             const std::uint64_t v = LoadBigEndian<N>(m_Buffer.Data().data() + m_iPosition);
             m_iPosition += N;
             return v;

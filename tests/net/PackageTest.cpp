@@ -269,6 +269,19 @@ TEST_F(PackageTest, ReadsPastTheMessageGiveZerosAndPastTheStorageRaise) {
     EXPECT_THROW(p.ReadByte(), PackageError);
 }
 
+TEST_F(PackageTest, ReadsAtANegativePositionRaiseAndStayThere) {
+    Package p(PackCommand::SC_Heart);
+    for (int i = 0; i < 8; ++i) p.Write(std::int32_t{i});
+    for (const int at : {-1, -2, -4, -8, std::numeric_limits<int>::min()}) {
+        p.m_iPosition = at;
+        EXPECT_THROW(p.ReadShort(), PackageError) << at;
+        EXPECT_THROW(p.ReadInt(), PackageError) << at;
+        EXPECT_THROW(p.ReadLong(), PackageError) << at;
+        EXPECT_THROW(p.ReadString(), PackageError) << at;
+        EXPECT_EQ(p.m_iPosition, at);
+    }
+}
+
 TEST_F(PackageTest, ACountThatLeavesTheStorageRaisesAndDoesNotMove) {
     // Fill the storage so that its last two bytes are the count 0xFFFF.
     Package p(PackCommand::SC_Heart);
