@@ -1,11 +1,12 @@
 // Receive throughput on loopback: a server writes 100,000 small frames; the connection's receive thread
-// cuts, unscrambles and queues them (timed from the first byte written to the last package queued),
+// cuts, unscrambles and queues them (timed from the first byte written to the last frame queued),
 // compared with a plain read loop that only counts the bytes, in the same run. Beside the wall-clock rate,
 // busy_frames_per_s divides by the reading thread's own processor time: the receive loop pauses 1 ms each
-// time it has caught up with the sender, which the wall clock counts and the processor time does not. Two ways of the main thread:
-// it leaves every package in the queue (all 100,000 held at once, so each needs fresh memory), or every
-// 100 us it takes what is queued and drops it, as handlers do, so package memory is reused. A pair without
-// a socket shows what the package memory costs when it comes back from another thread.
+// time it has caught up with the sender, which the wall clock counts and the processor time does not.
+// Two ways of the main thread: it leaves every frame in the queue (all 100,000 waiting at once), or every
+// 100 us it takes what is queued, one package at a time as the pump does, and drops it; then the wall
+// clock runs until the last package was taken, so it also counts the taking thread's work. A pair without
+// a socket cuts one receive cache again and again, the packages taken on the cutting thread or on another.
 #include "Compare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -35,7 +36,6 @@ struct NetBaseProbe {
         net.cacheBuffLen += static_cast<int>(bytes.size());
         net.CutFrames();
     }
-    // Takes the whole queue at once, as a consumer that drops what it gets.
     // Processor time the receive thread has used so far, in seconds.
     static double ThreadSeconds(NetBase& net) {
         clockid_t id;
@@ -47,17 +47,18 @@ struct NetBaseProbe {
         clock_gettime(id, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
+    // Takes the queued packages one by one, each under the queue's lock as the pump takes it, and drops
+    // them outside it, as handlers drop what they were given.
     static std::size_t DropQueued(NetBase& net) {
         thread_local std::vector<PackagePtr> taken;
-        {
+        while (true) {
             std::lock_guard lock(net.queueMutex_);
-            while (!net.packQueue.empty()) {
-                taken.push_back(std::move(net.packQueue.front()));
-                net.packQueue.pop_front();
-            }
+            auto p = net.packQueue.take_front();
+            if (!p) break;
+            taken.push_back(std::move(p));
         }
         const std::size_t n = taken.size();
-        taken.clear();  // dropped outside the lock, as handlers drop what they were given
+        taken.clear();
         return n;
     }
 };
@@ -151,8 +152,8 @@ BENCHMARK(BM_ReceiveThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 static void BM_ReceiveThreadDropped(benchmark::State& state) { ReceiveThread(state, true); }
 BENCHMARK(BM_ReceiveThreadDropped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Without a socket: one receive cache full of frames (640) cut again and again, the packages dropped on
-// the cutting thread itself or every 100 us by another one, as the main thread does.
+// Without a socket: one receive cache full of frames (640) cut again and again, the packages taken and
+// dropped on the cutting thread itself or every 100 us by another one, as the main thread does.
 static void CutOnly(benchmark::State& state, bool elsewhere) {
     engine::Engine::ResetStatics();
     const auto cache = Stream(NetBase::kCacheSize / 16);
