@@ -1,11 +1,12 @@
 // Receive throughput on loopback: a server writes 100,000 small frames; the connection's receive thread
-// cuts, unscrambles and queues them (timed from the first byte written to the last package queued),
+// cuts, unscrambles and queues them (timed from the first byte written to the last frame queued),
 // compared with a plain read loop that only counts the bytes, in the same run. Beside the wall-clock rate,
 // busy_frames_per_s divides by the reading thread's own processor time: the receive loop pauses 1 ms each
-// time it has caught up with the sender, which the wall clock counts and the processor time does not. Two ways of the main thread:
-// it leaves every package in the queue (all 100,000 held at once, so each needs fresh memory), or every
-// 100 us it takes what is queued and drops it, as handlers do, so package memory is reused. A pair without
-// a socket shows what the package memory costs when it comes back from another thread.
+// time it has caught up with the sender, which the wall clock counts and the processor time does not.
+// Two ways of the main thread: it leaves every frame in the queue (all 100,000 waiting at once), or every
+// 100 us it takes what is queued, one package at a time as the pump does, and drops it, so the queue's
+// memory is reused while the receive thread fills it. A pair without
+// a socket cuts one receive cache again and again, the packages taken on the cutting thread or on another.
 #include "Compare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -35,7 +36,6 @@ struct NetBaseProbe {
         net.cacheBuffLen += static_cast<int>(bytes.size());
         net.CutFrames();
     }
-    // Takes the whole queue at once, as a consumer that drops what it gets.
     // Processor time the receive thread has used so far, in seconds.
     static double ThreadSeconds(NetBase& net) {
         clockid_t id;
@@ -47,17 +47,24 @@ struct NetBaseProbe {
         clock_gettime(id, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
+    static void ClearQueue(NetBase& net) {
+        std::lock_guard lock(net.queueMutex_);
+        net.packQueue.clear();
+    }
+    // Takes the packages queued when it starts, one by one, each under the queue's lock as the pump takes
+    // it, and drops each once taken, as a handler that is done with it.
     static std::size_t DropQueued(NetBase& net) {
-        thread_local std::vector<PackagePtr> taken;
-        {
-            std::lock_guard lock(net.queueMutex_);
-            while (!net.packQueue.empty()) {
-                taken.push_back(std::move(net.packQueue.front()));
-                net.packQueue.pop_front();
+        const std::size_t waiting = net.QueueCount();
+        std::size_t n = 0;
+        while (n < waiting) {
+            PackagePtr p;
+            {
+                std::lock_guard lock(net.queueMutex_);
+                p = net.packQueue.take_front();
             }
+            if (!p) break;
+            ++n;
         }
-        const std::size_t n = taken.size();
-        taken.clear();  // dropped outside the lock, as handlers drop what they were given
         return n;
     }
 };
@@ -129,10 +136,11 @@ static void ReceiveThread(benchmark::State& state, bool drop) {
         std::size_t taken = 0;
         while (true) {
             if (drop) taken += NetBaseProbe::DropQueued(*net);
-            if ((drop ? taken : net->QueueCount()) >= static_cast<std::size_t>(kFrames)) break;
+            if (taken + net->QueueCount() >= static_cast<std::size_t>(kFrames)) break;
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         const auto end = Clock::now();
+        if (drop) NetBaseProbe::DropQueued(*net);
         busy += NetBaseProbe::ThreadSeconds(*net) - busyStart;
         writer.join();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -151,22 +159,25 @@ BENCHMARK(BM_ReceiveThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 static void BM_ReceiveThreadDropped(benchmark::State& state) { ReceiveThread(state, true); }
 BENCHMARK(BM_ReceiveThreadDropped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Without a socket: one receive cache full of frames (640) cut again and again, the packages dropped on
-// the cutting thread itself or every 100 us by another one, as the main thread does.
-static void CutOnly(benchmark::State& state, bool elsewhere) {
+// Without a socket: one receive cache full of frames (640) cut again and again. The packages are taken
+// and dropped on the cutting thread itself, or every 100 us by another one as the main thread does; or
+// the queued frames are dropped without being made into packages, which leaves the cut alone.
+enum class Taker { Here, Elsewhere, Nobody };
+static void CutOnly(benchmark::State& state, Taker taker) {
     engine::Engine::ResetStatics();
     const auto cache = Stream(NetBase::kCacheSize / 16);
     auto* net = engine::GameObject::Create("net")->AddComponent<NetBase>();
     std::atomic<bool> stop{false};
     std::thread consumer([&] {
-        while (elsewhere && !stop) {
+        while (taker == Taker::Elsewhere && !stop) {
             NetBaseProbe::DropQueued(*net);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     for (auto _ : state) {
         NetBaseProbe::Receive(*net, cache);
-        if (!elsewhere) NetBaseProbe::DropQueued(*net);
+        if (taker == Taker::Here) NetBaseProbe::DropQueued(*net);
+        if (taker == Taker::Nobody) NetBaseProbe::ClearQueue(*net);
     }
     stop = true;
     consumer.join();
@@ -177,10 +188,12 @@ static void CutOnly(benchmark::State& state, bool elsewhere) {
                                                         benchmark::Counter::kIsRate);
 }
 
-static void BM_CutDroppedHere(benchmark::State& state) { CutOnly(state, false); }
+static void BM_CutDroppedHere(benchmark::State& state) { CutOnly(state, Taker::Here); }
 BENCHMARK(BM_CutDroppedHere);
-static void BM_CutDroppedElsewhere(benchmark::State& state) { CutOnly(state, true); }
+static void BM_CutDroppedElsewhere(benchmark::State& state) { CutOnly(state, Taker::Elsewhere); }
 BENCHMARK(BM_CutDroppedElsewhere);
+static void BM_CutNeverTaken(benchmark::State& state) { CutOnly(state, Taker::Nobody); }
+BENCHMARK(BM_CutNeverTaken);
 
 static void BM_PlainReadLoop(benchmark::State& state) {
     const auto stream = Stream();
@@ -225,5 +238,6 @@ int main(int argc, char** argv) {
     reporter.Compare("BM_ReceiveThread", "BM_PlainReadLoop", "busy_frames_per_s");
     reporter.Compare("BM_ReceiveThreadDropped", "BM_PlainReadLoop", "busy_frames_per_s");
     reporter.Compare("BM_CutDroppedElsewhere", "BM_CutDroppedHere");
+    reporter.Compare("BM_CutNeverTaken", "BM_CutDroppedHere");
     return rc;
 }

@@ -179,25 +179,14 @@ void NetBase::ReceiveStep(const Snapshot& s) {
 }
 
 bool NetBase::CutFrames() {
+    static_assert(kCacheSize <= static_cast<int>(PackageQueue::kChunkBytes));
     int at = 0;
-    std::vector<PackagePtr>& cut = cut_;
-    // Whatever was cut is queued in one go, also when a bad header follows it.
-    struct Flush {
-        NetBase& net;
-        std::vector<PackagePtr>& cut;
-        ~Flush() {
-            if (cut.empty()) return;
-            {
-                std::lock_guard lock(net.queueMutex_);
-                for (auto& p : cut) net.packQueue.push_back(std::move(p));
-            }
-            cut.clear();
-        }
-    } flush{*this, cut};
+    std::size_t count = 0;
+    bool good = true;
     const bingo::NetType type = NetType.load();
     const std::uint8_t key = CryptologyHelper::FrameScrambleByte();
     while (cacheBuffLen - at >= Package::kHeaderSize) {
-        const std::uint8_t* h = cacheBuff.data() + at;
+        std::uint8_t* h = cacheBuff.data() + at;
         const std::uint32_t head = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
                                    (std::uint32_t(h[3]) << 24);
         const int bodyLength = static_cast<int>(head & Package::kLengthMask);
@@ -206,7 +195,8 @@ bool NetBase::CutFrames() {
             engine::Log::Error(std::string(NetTypeName(NetType.load())) + " NetBase: bad frame header (flag " +
                                std::to_string(flag) + ", body length " + std::to_string(bodyLength) +
                                "); receive cache emptied, connection dropped");
-            return false;
+            good = false;
+            break;
         }
         // The flag is written into every frame but carries nothing for the receiver: a server that writes
         // another value is still read by the length.
@@ -218,16 +208,23 @@ bool NetBase::CutFrames() {
         }
         const int frameLength = Package::kHeaderSize + bodyLength;
         if (cacheBuffLen - at < frameLength) break;
-        std::span<std::uint8_t> frame(cacheBuff.data() + at, static_cast<std::size_t>(frameLength));
-        CryptologyHelper::ScrambleFrame(frame, key);
-        auto pack = MakeReceivedPackage(frame, frameLength);
-        pack->netType = type;
+        CryptologyHelper::ScrambleFrame({h, static_cast<std::size_t>(frameLength)}, key);
         // Only the hall's heartbeat replies feed the hall's watch: a live social-contact connection must
         // not hide a dead hall connection.
-        if (pack->msgid == PackCommand::SC_Heart && type == bingo::NetType::HallNet) Player::ResetHeartTime();
-        cut.push_back(std::move(pack));
+        if (type == bingo::NetType::HallNet &&
+            static_cast<std::int32_t>(LoadBigEndian<4>(h + Package::kHeaderSize)) ==
+                static_cast<std::int32_t>(PackCommand::SC_Heart))
+            Player::ResetHeartTime();
+        ++count;
         at += frameLength;
     }
+    // Whatever was cut is queued in one go, also when a bad header follows it; each frame becomes its
+    // package when the pump takes it.
+    if (count > 0) {
+        std::lock_guard lock(queueMutex_);
+        packQueue.push_frames({cacheBuff.data(), static_cast<std::size_t>(at)}, count, type);
+    }
+    if (!good) return false;
     if (at > 0) {
         std::memmove(cacheBuff.data(), cacheBuff.data() + at, static_cast<std::size_t>(cacheBuffLen - at));
         cacheBuffLen -= at;
@@ -279,10 +276,7 @@ void NetBase::UpdatePackage() {
     PackagePtr pack;
     {
         std::lock_guard lock(queueMutex_);
-        if (!packQueue.empty()) {
-            pack = std::move(packQueue.front());
-            packQueue.pop_front();
-        }
+        pack = packQueue.take_front();
     }
     if (pack) NetEventHandler::DispatchEvent(pack);
     if (NetSocialContact_RecTimer > 0) NetSocialContact_RecTimer -= engine::Time::deltaTime();

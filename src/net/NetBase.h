@@ -129,7 +129,6 @@ private:
     // Receive thread only. The socket is read straight into the cache behind the bytes waiting there.
     std::array<std::uint8_t, kCacheSize> cacheBuff{};
     int cacheBuffLen = 0;
-    std::vector<PackagePtr> cut_;  // frames of one receive, queued together
     bool flagWarned_ = false;  // a frame flag other than 163 was logged on this connection
 
     std::mutex sendMutex_;  // the frame buffer every send reuses

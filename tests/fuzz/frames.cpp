@@ -27,8 +27,8 @@ struct NetBaseProbe {
     }
     static std::vector<PackagePtr> Drain(NetBase& net) {
         std::lock_guard lock(net.queueMutex_);
-        std::vector<PackagePtr> out(net.packQueue.begin(), net.packQueue.end());
-        net.packQueue.clear();
+        std::vector<PackagePtr> out;
+        while (auto p = net.packQueue.take_front()) out.push_back(std::move(p));
         return out;
     }
 };
