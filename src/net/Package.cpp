@@ -16,8 +16,6 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-// Valid UTF-8 passes through; each malformed sequence becomes U+FFFD. Checked on the source bytes, so
-// the usual plain text is copied once and never read back.
 // Whether the n bytes at p are all ASCII: the words or-ed together and tested once, the last word read
 // where it ends (overlapping the one before).
 inline bool AllAscii(const std::uint8_t* p, std::size_t n) {
@@ -36,6 +34,8 @@ inline bool AllAscii(const std::uint8_t* p, std::size_t n) {
     return ((any | word) & kHigh) == 0;
 }
 
+// Valid UTF-8 passes through; each malformed sequence becomes U+FFFD. Checked on the source bytes, so
+// the usual plain text is copied once and never read back.
 std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
     if (AllAscii(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
     std::size_t ascii = 0;
