@@ -196,8 +196,11 @@ TEST_F(LoginTest, FacebookBindingInTheHall) {
     EXPECT_EQ(engine::SecureStore::Get("FB_AccessToken")->reveal(), "fb-token-SECRET");
     EXPECT_FALSE(engine::SecureStore::Has(NetLobby::kAccountKey)) << "the bind reply drops the guest account";
     EXPECT_FALSE(GameManager::FB_AccessToken.has_value());
-    EXPECT_GE(SeenCount(PackCommand::CC_RefreshUserInfoShowUI), 1u);
-    EXPECT_GE(SeenCount(PackCommand::CC_RefreshHallLeftActiveBtns), 1u);
+    // The reply queues both refreshes as local messages, dispatched one a frame after it.
+    EXPECT_TRUE(StepUntil([&] {
+        return SeenCount(PackCommand::CC_RefreshUserInfoShowUI) >= 1 &&
+               SeenCount(PackCommand::CC_RefreshHallLeftActiveBtns) >= 1;
+    }));
     const auto perms = sdk::SdkRecorder::CallsOf("Facebook", "LogInWithReadPermissions");
     ASSERT_EQ(perms.size(), 1u);
     EXPECT_EQ(perms[0].args["permissions"],
