@@ -71,6 +71,9 @@ protected:
 
     // The hall connection, open on the loopback wire server.
     void OpenHall() {
+        // A live hall answers heartbeats: a test that steps many frames while it waits for a download must
+        // not reach the bad-network overlay of a silent server.
+        wire_.EchoHeartbeats(true);
         lobby_ = engine::GameObject::Create("NetLobby")->AddComponent<bingo::NetLobby>();
         lobby_->host = "127.0.0.1";
         lobby_->port = wire_.port();
