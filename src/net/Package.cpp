@@ -227,12 +227,8 @@ std::string Package::ReadString() {
             return TrimmedText(p + 2, static_cast<std::size_t>(n));
         }
     }
+    // Else the text runs past the bytes in use: zeros up to the storage's end, a raise beyond it.
     const int n = ReadUShort();
-    if (m_iPosition + n <= m_Buffer.GetDataCount()) {  // the usual case: inside the message
-        const std::uint8_t* p = m_Buffer.Data().data() + m_iPosition;
-        m_iPosition += n;
-        return TrimmedText(p, static_cast<std::size_t>(n));
-    }
     std::string raw(static_cast<std::size_t>(n), '\0');
     try {
         ReadBytes(reinterpret_cast<std::uint8_t*>(raw.data()), n);
