@@ -187,8 +187,7 @@ bool NetBase::CutFrames() {
     const std::uint8_t key = CryptologyHelper::FrameScrambleByte();
     while (cacheBuffLen - at >= Package::kHeaderSize) {
         std::uint8_t* h = cacheBuff.data() + at;
-        const std::uint32_t head = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) | (std::uint32_t(h[2]) << 16) |
-                                   (std::uint32_t(h[3]) << 24);
+        const std::uint32_t head = Package::HeaderWordAt(h);
         const int bodyLength = static_cast<int>(head & Package::kLengthMask);
         const std::uint32_t flag = head >> Package::kFlagShift;
         if (bodyLength < 4 || bodyLength > kCacheSize - Package::kHeaderSize) {

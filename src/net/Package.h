@@ -67,6 +67,11 @@ public:
     static std::int32_t GetPackageHeadSize(std::int32_t head) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(head) & kLengthMask);
     }
+    // The header word at the start of frame: little-endian, whatever the machine's byte order.
+    static std::uint32_t HeaderWordAt(const std::uint8_t* frame) {
+        return std::uint32_t(frame[0]) | (std::uint32_t(frame[1]) << 8) | (std::uint32_t(frame[2]) << 16) |
+               (std::uint32_t(frame[3]) << 24);
+    }
     // The header word of a body of bodyLength bytes.
     static std::uint32_t MakeHeader(std::uint32_t bodyLength, std::int32_t flag = kFlag) {
         return (bodyLength & kLengthMask) | (static_cast<std::uint32_t>(flag) << kFlagShift);

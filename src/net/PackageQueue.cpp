@@ -60,9 +60,7 @@ PackagePtr PackageQueue::take_front() {
         return pack;
     }
     const std::uint8_t* frame = s.chunk->bytes + s.begin;
-    const std::uint32_t head = std::uint32_t(frame[0]) | (std::uint32_t(frame[1]) << 8) |
-                               (std::uint32_t(frame[2]) << 16) | (std::uint32_t(frame[3]) << 24);
-    const std::size_t length = Package::kHeaderSize + (head & Package::kLengthMask);
+    const std::size_t length = Package::kHeaderSize + (Package::HeaderWordAt(frame) & Package::kLengthMask);
     PackagePtr pack = MakeReceivedPackage({frame, length}, static_cast<int>(length));
     pack->netType = s.type;
     --waiting_;

@@ -11,8 +11,7 @@ bool FrameCutter::Feed(const std::uint8_t* data, std::size_t size,
     std::size_t at = 0;
     bool good = true;
     while (cache_.size() - at >= 4) {
-        const std::uint32_t head = std::uint32_t(cache_[at]) | (std::uint32_t(cache_[at + 1]) << 8) |
-                                   (std::uint32_t(cache_[at + 2]) << 16) | (std::uint32_t(cache_[at + 3]) << 24);
+        const std::uint32_t head = bingo::Package::HeaderWordAt(cache_.data() + at);
         const std::size_t body = head & bingo::Package::kLengthMask;
         if ((head >> bingo::Package::kFlagShift) != static_cast<std::uint32_t>(bingo::Package::kFlag) || body < 4 ||
             body > maxBody_) {
